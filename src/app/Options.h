@@ -1,0 +1,39 @@
+// The command line of the game, parsed once in main(); tests and scripts depend on its names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace oob {
+
+struct Options {
+    bool headless = false;
+    std::string contentDir;  // empty: found next to the build or the install
+    std::string dataDir;     // empty: the user's data directory
+    std::string scene = "scenes/main.json";
+    std::uint64_t seed = 1;
+    long frames = -1;     // -1: no limit
+    double seconds = -1;  // -1: no limit
+    std::string inputFile;
+    std::string recordFile;
+    std::string traceFile;
+    bool autoplay = false;
+    int levels = -1;
+    std::string screenshotFile;
+    double screenshotAt = 0;
+    std::string audioOut;
+    bool fps = false;
+    bool check = false;
+    bool profile = false;
+};
+
+// Returns the exit code when the program should stop now (help: 0, bad arguments: 2).
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                std::ostream& err);
+
+// $XDG_DATA_HOME/oobleck, else ~/.local/share/oobleck.
+std::string DefaultDataDir();
+
+}  // namespace oob

@@ -1,0 +1,43 @@
+// The tuning values of the game, reached everywhere as GameData::Default() once the data
+// initializer has run Init. Fields are authored; unauthored numbers are 0 and switches false.
+#pragma once
+
+#include "game/DataHolder.h"
+
+namespace oob {
+
+class GameData : public DataHolder {
+public:
+    static GameData& Default() { return *_default; }
+    static bool IsRegistered() { return _default != nullptr; }
+    void Init() override;
+
+    // Player Moves
+    float playerSpeed = 0;
+    float dashSpeed = 0;
+    float jumpHeight = 0;
+    float jumpHeightObleckExit = 0;
+    float jumpDuration = 0;
+    bool jumpOnClik = false;
+    // Player Drown Settings
+    float maxDrownSpeed = 0;
+    float drownAcceleration = 0;
+    float clickSpeedChange = 0;
+    float maxAnimDrownSpeed = 0;  // carried, read by nothing
+    // Obleck Settings
+    float obleckSolidTimeSimple = 0;
+    float obleckSolidTimeSnatch = 0;
+    float playerDrownDuration = 0;  // carried, read by nothing
+    float nonDrownBounds = 0;
+    // Visual Effects
+    bool useLandMarker = false;
+    Color landMarkerColor{0, 0, 0, 0};
+    // UI
+    bool enableTutorial = false;
+    bool enablePromo = false;
+
+private:
+    static GameData* _default;
+};
+
+}  // namespace oob

@@ -1,0 +1,75 @@
+// Base of every behaviour: owned by a SceneObject, called by the Scene's frame loop through the
+// lifecycle hooks below. Gameplay components derive from it and override what they need.
+#pragma once
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+#include <glm/vec3.hpp>
+
+namespace oob {
+
+class SceneObject;
+class Scene;
+struct Time;
+class Input;
+class Random;
+
+// A contact handed to OnCollisionBegin after the physics step.
+struct Contact {
+    Component* other = nullptr;  // the other body's collider component
+    glm::vec3 point{0};
+    glm::vec3 normal{0};
+};
+
+class Component : public Lifetime {
+public:
+    explicit Component(SceneObject& object) : _object(&object) {}
+    ~Component() override = default;
+
+    SceneObject& Object() const { return *_object; }
+    Scene& GetScene() const;
+    Time& GetTime() const;
+    Input& GetInput() const;
+    Random& GetRandom() const;
+
+    // Per-frame and fixed-step hooks run only while enabled; the other hooks do not care.
+    bool IsEnabled() const { return _enabled; }
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+
+    // Lower runs earlier among the creation steps of one build; the data initializer uses it.
+    virtual int CreationOrder() const { return 0; }
+
+    virtual void OnCreated() {}
+    virtual void OnFirstEnabled() {}
+    virtual void OnFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnTriggerEnter(Component& /*otherCollider*/) {}
+    virtual void OnTriggerExit(Component& /*otherCollider*/) {}
+    virtual void OnCollisionBegin(const Contact& /*contact*/) {}
+    virtual void OnDestroyed() {}
+    virtual void OnQuit() {}
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    template <typename T> T* GetComponent() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent() const;
+
+    bool HasRunCreation() const { return _created; }
+    bool HasRunFirstEnabled() const { return _firstEnabledDone; }
+
+private:
+    friend class Scene;
+    friend class SceneObject;
+    SceneObject* _object;
+    bool _enabled = true;
+    bool _created = false;
+    bool _firstEnabledQueued = false;
+    bool _firstEnabledDone = false;
+    bool _destroyed = false;
+};
+
+}  // namespace oob

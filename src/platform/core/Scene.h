@@ -1,0 +1,99 @@
+// The scene: owns the root objects, runs the frame loop in its fixed order, and holds the
+// per-run services (time, input, random, routines, tweens). The app creates one and calls Frame().
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oob {
+
+class Scene {
+public:
+    explicit Scene(std::uint64_t seed = 1);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    std::size_t RootCount() const { return _roots.size(); }
+    SceneObject& Root(std::size_t index) const { return *_roots[index]; }
+    SceneObject* FindObject(const std::string& name) const;  // depth-first, first match
+
+    // While a build is open, components added wait for their creation step until it closes; then
+    // those of this build run in CreationOrder, hierarchy order within one order. Builds nest.
+    void BeginBuild();
+    void EndBuild();
+    class Build {
+    public:
+        explicit Build(Scene& scene) : _scene(scene) { _scene.BeginBuild(); }
+        ~Build() { _scene.EndBuild(); }
+        Build(const Build&) = delete;
+        Build& operator=(const Build&) = delete;
+    private:
+        Scene& _scene;
+    };
+
+    // One frame of realFrameTime seconds, in the fixed order: input, first-enabled steps, fixed
+    // steps, per-frame updates, routines and tweens, end-of-frame destruction.
+    void Frame(double realFrameTime);
+    // The first-enabled steps that are due; Frame() runs them too.
+    void RunFirstEnabled();
+    // Application quit: every live component's quit hook, then nothing more runs.
+    void Quit();
+
+    // Extra work of the fixed step after the components' and fixed tweens' (the physics world).
+    void AddFixedStepSystem(std::function<void()> system) { _fixedSystems.push_back(std::move(system)); }
+
+    Time& GetTime() { return _time; }
+    Input& GetInput() { return _input; }
+    Random& GetRandom() { return _random; }
+    Routines& GetRoutines() { return _routines; }
+    Tweens& GetTweens() { return _tweens; }
+    bool HasQuit() const { return _quit; }
+
+    // Live components in creation order (for tests and tools).
+    std::size_t LiveComponentCount() const;
+
+private:
+    friend class SceneObject;
+    void Attach(std::unique_ptr<Component>& component);
+    void RunCreation(Component& component);
+    void QueueFirstEnabled(Component& component);
+    void OnActivated(SceneObject& object);
+    void DestroyComponent(Component& component);
+    void DestroyObject(SceneObject& object);
+    void Bury(std::unique_ptr<SceneObject> object);
+    void Bury(std::unique_ptr<Component> component);
+    std::unique_ptr<SceneObject> Detach(SceneObject& object);
+    void FixedStep();
+    void FlushDestruction();
+
+    Time _time;
+    Input _input;
+    Random _random;
+    Routines _routines;
+    Tweens _tweens;
+    std::vector<std::unique_ptr<SceneObject>> _roots;
+    std::vector<std::vector<Component*>> _builds;  // creation queues of the open builds
+    std::vector<Component*> _live;                 // created components in creation order; null when gone
+    std::vector<Component*> _firstEnabledQueue;
+    std::vector<Ref<SceneObject>> _pendingDestroy;
+    std::vector<std::unique_ptr<SceneObject>> _graveObjects;
+    std::vector<std::unique_ptr<Component>> _graveComponents;
+    std::vector<std::function<void()>> _fixedSystems;
+    double _fixedAccumulator = 0;
+    bool _quit = false;
+    bool _tearingDown = false;
+};
+
+}  // namespace oob
