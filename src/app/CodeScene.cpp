@@ -19,11 +19,10 @@ Panel& AddPanel(Scene& scene, SceneObject& canvas, const char* name, bool hideOn
 }  // namespace
 
 void BuildCodeScene(Scene& scene, SceneAssets& assets) {
-    auto data = std::make_unique<GameData>();
+    auto data = std::make_shared<GameData>();
     data->playerSpeed = 6;
     data->enableTutorial = true;
-    GameData* gameData = data.get();
-    assets.dataHolders.push_back(std::move(data));
+    assets.dataHolders.push_back(data);
 
     Scene::Build build(scene);
     auto& canvas = scene.CreateObject("Canvas");
@@ -34,7 +33,7 @@ void BuildCodeScene(Scene& scene, SceneAssets& assets) {
     uiManager._failPanel = &AddPanel(scene, canvas, "FailPanel", true);
     scene.CreateObject("Analytics").AddComponent<Analytics>();
     // Last in the hierarchy on purpose: its creation step still runs first.
-    scene.CreateObject("ScriptableInitializer").AddComponent<ScriptableInitializer>()._dataHolders = {gameData};
+    scene.CreateObject("ScriptableInitializer").AddComponent<ScriptableInitializer>()._dataHolders = {data};
 }
 
 }  // namespace oob

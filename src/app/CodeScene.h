@@ -11,7 +11,7 @@
 namespace oob {
 
 struct SceneAssets {
-    std::vector<std::unique_ptr<DataHolder>> dataHolders;
+    std::vector<std::shared_ptr<DataHolder>> dataHolders;
 };
 
 void BuildCodeScene(Scene& scene, SceneAssets& assets);

@@ -9,6 +9,9 @@ class Analytics : public Component {
 public:
     using Component::Component;
     void OnFirstEnabled() override;
+
+    template <class F>
+    static void Describe(F&) {}
 };
 
 }  // namespace oob

@@ -36,6 +36,28 @@ public:
     bool enableTutorial = false;
     bool enablePromo = false;
 
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("playerSpeed", &GameData::playerSpeed);
+        f.Field("dashSpeed", &GameData::dashSpeed);
+        f.Field("jumpHeight", &GameData::jumpHeight);
+        f.Field("jumpHeightObleckExit", &GameData::jumpHeightObleckExit);
+        f.Field("jumpDuration", &GameData::jumpDuration);
+        f.Field("jumpOnClik", &GameData::jumpOnClik);
+        f.Field("maxDrownSpeed", &GameData::maxDrownSpeed);
+        f.Field("drownAcceleration", &GameData::drownAcceleration);
+        f.Field("clickSpeedChange", &GameData::clickSpeedChange);
+        f.Field("maxAnimDrownSpeed", &GameData::maxAnimDrownSpeed);
+        f.Field("obleckSolidTimeSimple", &GameData::obleckSolidTimeSimple);
+        f.Field("obleckSolidTimeSnatch", &GameData::obleckSolidTimeSnatch);
+        f.Field("playerDrownDuration", &GameData::playerDrownDuration);
+        f.Field("nonDrownBounds", &GameData::nonDrownBounds);
+        f.Field("useLandMarker", &GameData::useLandMarker);
+        f.Field("landMarkerColor", &GameData::landMarkerColor);
+        f.Field("enableTutorial", &GameData::enableTutorial);
+        f.Field("enablePromo", &GameData::enablePromo);
+    }
+
 private:
     static GameData* _default;
 };

@@ -3,7 +3,7 @@
 namespace oob {
 
 void ScriptableInitializer::OnCreated() {
-    for (DataHolder* holder : _dataHolders) holder->Init();
+    for (const auto& holder : _dataHolders) holder->Init();
 }
 
 }  // namespace oob

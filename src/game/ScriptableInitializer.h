@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace oob {
@@ -17,7 +18,12 @@ public:
     int CreationOrder() const override { return std::numeric_limits<int>::min(); }
     void OnCreated() override;
 
-    std::vector<DataHolder*> _dataHolders;  // authored; assets live for the whole process
+    std::vector<std::shared_ptr<DataHolder>> _dataHolders;  // authored; shared with the content cache
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("_dataHolders", &ScriptableInitializer::_dataHolders);
+    }
 };
 
 }  // namespace oob

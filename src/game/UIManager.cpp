@@ -2,7 +2,7 @@
 
 namespace oob {
 
-UIManager* UIManager::_default = nullptr;
+Ref<UIManager> UIManager::_default;
 
 void UIManager::OnCreated() {
     _default = this;

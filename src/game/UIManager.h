@@ -16,8 +16,8 @@ public:
     enum class State : int { Start = 0, Process = 1, Win = 2, Fail = 3 };
 
     using Component::Component;
-    static UIManager& Default() { return *_default; }
-    static bool IsRegistered() { return _default != nullptr; }
+    static UIManager& Default() { return *_default.Get(); }
+    static bool IsRegistered() { return static_cast<bool>(_default); }
 
     void OnCreated() override;
 
@@ -30,8 +30,16 @@ public:
     Ref<Panel> _failPanel;
     Event<State, State> OnStateChanged;
 
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("_startPanel", &UIManager::_startPanel);
+        f.Field("_processPanel", &UIManager::_processPanel);
+        f.Field("_winPanel", &UIManager::_winPanel);
+        f.Field("_failPanel", &UIManager::_failPanel);
+    }
+
 private:
-    static UIManager* _default;
+    static Ref<UIManager> _default;
     std::map<State, Ref<Panel>> _stateToPanel;
     State _curentState = State::Start;
 };

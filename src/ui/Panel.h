@@ -22,6 +22,12 @@ public:
     Ref<OpacityGroup> _group;
     Event<> onPanelShow;
     Event<> onPanelHide;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("_hideOnStart", &Panel::_hideOnStart);
+        f.Field("_animDuration", &Panel::_animDuration);
+    }
 };
 
 }  // namespace oob

@@ -17,17 +17,18 @@ struct DataReader : Component {
 };
 
 TEST(StartUp, InitializerRunsFirstWhateverTheOrderAndTheLaterAssetWins) {
-    GameData first, second;
+    auto first = std::make_shared<GameData>();
+    auto second = std::make_shared<GameData>();
     Scene scene;
     DataReader* reader;
     {
         Scene::Build build(scene);
         reader = &scene.CreateObject("reader").AddComponent<DataReader>();
         auto& nested = scene.CreateObject("deep", &scene.CreateObject("holder"));
-        nested.AddComponent<ScriptableInitializer>()._dataHolders = {&first, &second};
+        nested.AddComponent<ScriptableInitializer>()._dataHolders = {first, second};
     }
-    EXPECT_EQ(reader->seen, &second);
-    EXPECT_EQ(&GameData::Default(), &second);
+    EXPECT_EQ(reader->seen, second.get());
+    EXPECT_EQ(&GameData::Default(), second.get());
 }
 
 TEST(StartUp, AnalyticsIsSetUpOnceWhenFirstEnabled) {

@@ -240,7 +240,17 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
 void Scene::Bury(std::unique_ptr<SceneObject> object) { _graveObjects.push_back(std::move(object)); }
 void Scene::Bury(std::unique_ptr<Component> component) { _graveComponents.push_back(std::move(component)); }
 
+void Scene::DestroyAfter(SceneObject& object, double gameSeconds) {
+    _timedDestroy.push_back({Ref<SceneObject>(&object), _time.gameTime + gameSeconds});
+}
+
 void Scene::FlushDestruction() {
+    std::erase_if(_timedDestroy, [this](const TimedDestroy& timed) {
+        if (!timed.object) return true;
+        if (_time.gameTime + 1e-9 < timed.at) return false;
+        _pendingDestroy.push_back(timed.object);
+        return true;
+    });
     while (!_pendingDestroy.empty()) {
         auto pending = std::move(_pendingDestroy);
         _pendingDestroy.clear();

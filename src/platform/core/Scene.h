@@ -51,6 +51,9 @@ public:
     // Application quit: every live component's quit hook, then nothing more runs.
     void Quit();
 
+    // Destroys the object once this many seconds of game time have passed (at the end of that frame).
+    void DestroyAfter(SceneObject& object, double gameSeconds);
+
     // Extra work of the fixed step after the components' and fixed tweens' (the physics world).
     void AddFixedStepSystem(std::function<void()> system) { _fixedSystems.push_back(std::move(system)); }
 
@@ -88,6 +91,11 @@ private:
     std::vector<Component*> _live;                 // created components in creation order; null when gone
     std::vector<Component*> _firstEnabledQueue;
     std::vector<Ref<SceneObject>> _pendingDestroy;
+    struct TimedDestroy {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<TimedDestroy> _timedDestroy;
     std::vector<std::unique_ptr<SceneObject>> _graveObjects;
     std::vector<std::unique_ptr<Component>> _graveComponents;
     std::vector<std::function<void()>> _fixedSystems;

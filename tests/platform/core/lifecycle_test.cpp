@@ -231,3 +231,19 @@ TEST(Transform, WorldConversionsRoundTripAndReparentKeepsWorldPlacement) {
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+TEST(Lifecycle, DestroyAfterCountsGameTime) {
+    Scene scene;
+    auto& object = scene.CreateObject("timed");
+    Ref<SceneObject> ref(&object);
+    scene.DestroyAfter(object, 0.5);
+    scene.GetTime().timeScale = 0.5;
+    for (int i = 0; i < 9; ++i) scene.Frame(0.1);
+    EXPECT_TRUE(ref) << "0.45 s of game time";
+    scene.Frame(0.1);
+    EXPECT_FALSE(ref);
+}
+}  // namespace
+}  // namespace oob

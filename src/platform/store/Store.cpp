@@ -1,0 +1,130 @@
+#include "platform/store/Store.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+
+#include "platform/core/Log.h"
+#include "platform/store/StoreFile.h"
+
+namespace oob {
+namespace {
+
+Store*& CurrentStore() {
+    static Store* store = nullptr;
+    return store;
+}
+
+// Bindings point into the caller's key, so every use ends with a reset before returning.
+class Use {
+public:
+    Use(sqlite3_stmt* stmt, std::string_view key) : _stmt(stmt) {
+        sqlite3_bind_text(_stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    ~Use() {
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    sqlite3_stmt* operator*() const { return _stmt; }
+
+private:
+    sqlite3_stmt* _stmt;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error) {
+    std::string message;
+    sqlite3* db = store_file::OpenFile(file, message);
+    std::unique_ptr<Store> store;
+    if (db) {
+        store.reset(new Store(db, file));
+        if (!store->Prepare(&message)) store.reset();
+    }
+    if (!store && error) *error = message;
+    return store;
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+    sqlite3* db = store_file::OpenMemory();
+    assert(db && "an in-memory database could not be opened");
+    std::unique_ptr<Store> store(new Store(db, {}));
+    [[maybe_unused]] bool prepared = store->Prepare(nullptr);
+    assert(prepared && "the store's statements do not compile");
+    return store;
+}
+
+Store& Store::Current() {
+    assert(CurrentStore() && "Store::SetCurrent was not called before gameplay used the store");
+    return *CurrentStore();
+}
+
+void Store::SetCurrent(Store* store) { CurrentStore() = store; }
+
+Store::Store(sqlite3* db, std::filesystem::path file) : _db(db), _file(std::move(file)) {}
+
+Store::~Store() {
+    if (CurrentStore() == this) CurrentStore() = nullptr;
+    sqlite3_finalize(_get);
+    sqlite3_finalize(_set);
+    sqlite3_finalize(_delete);
+    sqlite3_close(_db);
+}
+
+bool Store::Prepare(std::string* error) {
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        {"SELECT value FROM store WHERE key = ?1", &_get},
+        {"INSERT INTO store (key, value) VALUES (?1, ?2)"
+         " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+         &_set},
+        {"DELETE FROM store WHERE key = ?1", &_delete},
+    };
+    for (auto [sql, stmt] : statements) {
+        if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
+            if (error) *error = "cannot prepare the store " + _file.string() + ": " + sqlite3_errmsg(_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t Store::GetInt(std::string_view key) const {
+    Use use(_get, key);
+    int rc = sqlite3_step(*use);
+    if (rc == SQLITE_ROW) return sqlite3_column_int(*use, 0);
+    if (rc != SQLITE_DONE) LogFailure("cannot read", key);
+    return 0;
+}
+
+bool Store::HasKey(std::string_view key) const {
+    Use use(_get, key);
+    int rc = sqlite3_step(*use);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) LogFailure("cannot read", key);
+    return rc == SQLITE_ROW;
+}
+
+bool Store::SetInt(std::string_view key, std::int32_t value) {
+    Use use(_set, key);
+    sqlite3_bind_int(*use, 2, value);
+    if (sqlite3_step(*use) == SQLITE_DONE) return true;
+    LogFailure("cannot write", key);
+    return false;
+}
+
+bool Store::DeleteKey(std::string_view key) {
+    Use use(_delete, key);
+    if (sqlite3_step(*use) == SQLITE_DONE) return true;
+    LogFailure("cannot delete", key);
+    return false;
+}
+
+// Called before the statement's reset, while the connection still holds the step's error.
+void Store::LogFailure(std::string_view what, std::string_view key) const {
+    Log::Format("store {}: {} {}: {}", _file.empty() ? std::string("(in memory)") : _file.string(), what, key,
+                sqlite3_errmsg(_db));
+}
+
+}  // namespace oob
