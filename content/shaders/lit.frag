@@ -1,0 +1,32 @@
+#version 330 core
+// Directional light, ambient, base colour (times _BaseMap), emission; _Smoothness adds a highlight.
+precision highp float;
+
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+
+uniform vec3 uLightDirection;  // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientColor;
+uniform vec3 uCameraPosition;
+
+uniform vec4 _BaseColor;
+uniform vec4 _EmissionColor;
+uniform float _Smoothness;
+uniform sampler2D _BaseMap;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
+    vec4 base = _BaseColor * texture(_BaseMap, vUv);
+    float diffuse = max(dot(n, uLightDirection), 0.0);
+    float shininess = exp2(10.0 * _Smoothness + 1.0);
+    float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
+    vec3 colour = base.rgb * (uAmbientColor + uLightColor * diffuse) + uLightColor * specular +
+                  _EmissionColor.rgb;
+    fragColor = vec4(colour, base.a);
+}

@@ -1,0 +1,23 @@
+#version 330 core
+// Shared by lit and fluid: world-space position and normal for per-pixel lighting.
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 _BaseMap_ST;
+
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
+    gl_Position = uProjection * uView * world;
+}

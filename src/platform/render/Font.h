@@ -1,0 +1,57 @@
+// A TrueType font (stb_truetype) with one glyph atlas per pixel size, baked on first use.
+// Loaded once at start from a settable path; UI labels measure and lay out text with it.
+// Layout needs no GL; AtlasTexture uploads on first use and so needs the context.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/render/PixelRect.h"
+#include "platform/render/TextLayout.h"
+#include "platform/render/Texture.h"
+
+namespace oob {
+
+class Font {
+public:
+    // DejaVu Sans Bold from the system's fonts-dejavu-core.
+    static std::string DefaultPath();
+    // Null with *error naming the file when it is missing or not a font.
+    static std::unique_ptr<Font> FromFile(const std::string& path, std::string* error);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Metrics at an em size in pixels; descent is negative (below the baseline).
+    float Ascent(float pixelSize) const;
+    float Descent(float pixelSize) const;
+    float LineHeight(float pixelSize) const;
+    float CapHeight(float pixelSize) const;
+
+    // The block's size: widest line and total height of the line boxes. Lines break at '\n'.
+    glm::vec2 Measure(std::span<const TextRun> runs, float pixelSize, std::span<const Sprite> sprites = {});
+    // Lines aligned horizontally in rect, the block centred vertically; quads are snapped to whole pixels
+    // and pixelSize is rounded to a whole size (one atlas each).
+    // A sprite is as tall as a capital letter and stands on the baseline.
+    TextLayout Layout(std::span<const TextRun> runs, float pixelSize, PixelRect rect, TextAlign align,
+                      std::span<const Sprite> sprites = {});
+
+    const Texture& AtlasTexture(int pixelSize);
+    const std::string& Path() const { return _path; }
+
+private:
+    struct Impl;
+    struct Atlas;
+    Font() = default;
+    Atlas& AtlasFor(int pixelSize);
+
+    std::string _path;
+    std::unique_ptr<Impl> _impl;
+};
+
+// Decodes UTF-8; a malformed sequence yields U+FFFD and resynchronises at the next byte.
+std::vector<char32_t> DecodeUtf8(const std::string& text);
+
+}  // namespace oob

@@ -1,0 +1,92 @@
+#include "platform/render/GpuMesh.h"
+
+#include <glm/common.hpp>
+#include <utility>
+#include <vector>
+
+#include "platform/render/Gl.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace oob {
+
+namespace {
+constexpr int kFloats = 12;  // position 3, normal 3, uv 2, tangent 4
+}
+
+GpuMesh::GpuMesh(const MeshData& source) {
+    const MeshData* data = &source;
+    MeshData completed;
+    const size_t count = source.positions.size();
+    if (source.normals.size() != count || source.tangents.size() != count) {
+        completed = source;
+        if (completed.normals.size() != count) completed.RecalculateNormals();
+        completed.RecalculateTangents();
+        data = &completed;
+    }
+
+    std::vector<float> vertices;
+    vertices.reserve(count * kFloats);
+    if (count > 0) _min = _max = data->positions[0];
+    for (size_t i = 0; i < count; ++i) {
+        glm::vec3 p = data->positions[i], n = data->normals[i];
+        glm::vec2 uv = i < data->uvs.size() ? data->uvs[i] : glm::vec2(0);
+        glm::vec4 t = data->tangents[i];
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w});
+        _min = glm::min(_min, p);
+        _max = glm::max(_max, p);
+    }
+    _indexCount = data->triangles.size();
+
+    glGenVertexArrays(1, &_vao);
+    glBindVertexArray(_vao);
+    glGenBuffers(1, &_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &_ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_indexCount * sizeof(std::uint32_t)),
+                 data->triangles.data(), GL_STATIC_DRAW);
+    const GLsizei stride = kFloats * sizeof(float);
+    auto attribute = [&](unsigned slot, int size, int offset) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
+    };
+    attribute(attribute::kPosition, 3, 0);
+    attribute(attribute::kNormal, 3, 3);
+    attribute(attribute::kUv, 2, 6);
+    attribute(attribute::kTangent, 4, 8);
+    glBindVertexArray(0);
+}
+
+GpuMesh::~GpuMesh() { Release(); }
+
+GpuMesh::GpuMesh(GpuMesh&& other) noexcept { *this = std::move(other); }
+
+GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
+    if (this != &other) {
+        Release();
+        std::swap(_vao, other._vao);
+        std::swap(_vbo, other._vbo);
+        std::swap(_ebo, other._ebo);
+        _indexCount = std::exchange(other._indexCount, 0);
+        _min = other._min;
+        _max = other._max;
+    }
+    return *this;
+}
+
+void GpuMesh::Release() {
+    if (_ebo) glDeleteBuffers(1, &_ebo);
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+    _vao = _vbo = _ebo = 0;
+}
+
+void GpuMesh::Draw() const {
+    glBindVertexArray(_vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(_indexCount), GL_UNSIGNED_INT, nullptr);
+}
+
+}  // namespace oob

@@ -1,0 +1,30 @@
+// An RGBA8 picture in memory, rows from the top: what PNG files, the gem sprite and screenshots share.
+// Loaded and written with stb; turned into a Texture to draw.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec4.hpp>
+#include <string>
+#include <vector>
+
+namespace oob {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    glm::u8vec4 At(int x, int y) const;
+    void Set(int x, int y, glm::u8vec4 colour);
+    void FlipRows();
+};
+
+// Empty image with *error set (naming the file) when the file is missing or not a picture.
+Image LoadPng(const std::string& path, std::string* error);
+bool WritePng(const std::string& path, const Image& image, std::string* error);
+
+}  // namespace oob

@@ -1,0 +1,15 @@
+// Built-in meshes for scene objects that name a primitive shape; Y is up, centred on the origin.
+// Sizes follow the usual collider conventions so a unit-scaled shape matches its unit-scaled collider.
+#pragma once
+
+#include "platform/render/MeshData.h"
+
+namespace oob {
+
+MeshData BoxMesh();                                      // edge 1
+MeshData PlaneMesh(int subdivisions = 1);                // 1 x 1 in XZ, facing +Y
+MeshData SphereMesh(int segments = 24, int rings = 16);  // diameter 1
+MeshData CylinderMesh(int segments = 24, float radius = 0.5f, float height = 2.0f);
+MeshData CapsuleMesh(int segments = 24, int capRings = 8, float radius = 0.5f, float height = 2.0f);
+
+}  // namespace oob

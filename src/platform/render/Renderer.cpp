@@ -1,0 +1,202 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <map>
+
+#include "platform/core/Log.h"
+#include "platform/render/Gl.h"
+#include "platform/render/RendererProgram.h"
+
+namespace oob {
+
+namespace {
+
+// Uniforms persist per program, so a property one material sets would leak into the next draw
+// unless every bound property is set each time: these are the values when a material is silent.
+glm::vec4 Fallback(const std::string& name) {
+    static const std::map<std::string, glm::vec4, std::less<>> values = {
+        {"_BaseColor", glm::vec4(1)}, {"_Color", glm::vec4(1)},
+        {"_TopColor", glm::vec4(1)},  {"_Opacity", glm::vec4(1)},
+        {"_RimMin", glm::vec4(0.5f)}, {"_RimMax", glm::vec4(1)},
+        {"_RimColor", glm::vec4(1)},  {"_RimIntensity", glm::vec4(1)},
+        {"_Exponent", glm::vec4(1)},  {"_BaseMap_ST", glm::vec4(1, 1, 0, 0)},
+    };
+    auto found = values.find(name);
+    return found == values.end() ? glm::vec4(0) : found->second;
+}
+
+}  // namespace
+
+std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky"}; }
+
+std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::string* error) {
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    renderer->_shaderDir = shaderDir;
+    for (const std::string& name : BuiltInShaders())
+        if (!renderer->LoadShader(name, error)) return nullptr;
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    renderer->_white = Texture::FromRgba(1, 1, white, {.linear = false});
+
+    glGenVertexArrays(1, &renderer->_emptyVao);
+    glGenVertexArrays(1, &renderer->_uiVao);
+    glBindVertexArray(renderer->_uiVao);
+    glGenBuffers(1, &renderer->_uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, renderer->_uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(attribute::kPosition);
+    glVertexAttribPointer(attribute::kPosition, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(attribute::kUv);
+    glVertexAttribPointer(attribute::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(attribute::kColour);
+    glVertexAttribPointer(attribute::kColour, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+    glBindVertexArray(0);
+    return renderer;
+}
+
+Renderer::~Renderer() {
+    if (_uiVbo) glDeleteBuffers(1, &_uiVbo);
+    if (_uiVao) glDeleteVertexArrays(1, &_uiVao);
+    if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
+}
+
+bool Renderer::LoadShader(const std::string& name, std::string* error) {
+    const std::string base = _shaderDir + "/" + name;
+    auto shader = ShaderProgram::FromFiles(base + ".vert", base + ".frag", error);
+    if (!shader) return false;
+    auto program = std::make_unique<Program>();
+    program->model = shader->Location("uModel");
+    program->view = shader->Location("uView");
+    program->projection = shader->Location("uProjection");
+    program->normalMatrix = shader->Location("uNormalMatrix");
+    program->cameraPosition = shader->Location("uCameraPosition");
+    program->lightDirection = shader->Location("uLightDirection");
+    program->lightColour = shader->Location("uLightColor");
+    program->ambientColour = shader->Location("uAmbientColor");
+    for (const ShaderProgram::Uniform& uniform : shader->Uniforms())
+        if (uniform.name.starts_with('_'))
+            program->bindings.push_back(
+                {uniform.name, uniform.type, uniform.location, Fallback(uniform.name)});
+    program->shader = std::move(shader);
+    _programs[name] = std::move(program);
+    return true;
+}
+
+const Renderer::Program* Renderer::Find(const std::string& shader) {
+    auto found = _programs.find(shader);
+    if (found != _programs.end()) return found->second.get();
+    // Content names a shader we do not have: say so once, draw it lit rather than not at all.
+    if (_reportedMissing.insert(shader).second)
+        Log::Format("render: unknown shader '{}', drawing lit", shader);
+    return _programs.at("lit").get();
+}
+
+void Renderer::Apply(const Program& program, const Material& material) {
+    int unit = 0;
+    for (const Program::Binding& binding : program.bindings) {
+        switch (binding.type) {
+            case GL_FLOAT_VEC4:
+                ShaderProgram::Set(binding.location, material.GetColor(binding.name, binding.fallback));
+                break;
+            case GL_FLOAT_VEC3:
+                ShaderProgram::Set(binding.location,
+                                   glm::vec3(material.GetColor(binding.name, binding.fallback)));
+                break;
+            case GL_FLOAT:
+                ShaderProgram::Set(binding.location, material.GetFloat(binding.name, binding.fallback.x));
+                break;
+            case GL_SAMPLER_2D: {
+                const Texture* texture = material.FindTexture(binding.name);
+                glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+                glBindTexture(GL_TEXTURE_2D, texture ? texture->Id() : _white->Id());
+                ShaderProgram::Set(binding.location, unit);
+                ++unit;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::BeginFrame(Viewport viewport, glm::vec4 clearColour) {
+    _viewport = viewport;
+    _stats = {};
+    _uiVertices.clear();
+    _uiTexture = nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColour.x, clearColour.y, clearColour.z, clearColour.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Meshes have no colour attribute; the unlit shader then reads this constant.
+    glVertexAttrib4f(attribute::kColour, 1, 1, 1, 1);
+}
+
+void Renderer::DrawSky(const Material& sky) {
+    const Program* program = Find("sky");
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    program->shader->Use();
+    Apply(*program, sky);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);  // one triangle covers the screen (the vertex shader makes it)
+    ++_stats.drawCalls;
+    ++_stats.triangles;
+}
+
+void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const Camera& camera,
+                       const DirectionalLight& light) {
+    program.shader->Use();
+    ShaderProgram::Set(program.model, draw.model);
+    ShaderProgram::Set(program.view, camera.view);
+    ShaderProgram::Set(program.projection, camera.projection);
+    ShaderProgram::Set(program.normalMatrix, glm::mat3(glm::inverseTranspose(draw.model)));
+    ShaderProgram::Set(program.cameraPosition, glm::vec3(glm::inverse(camera.view)[3]));
+    ShaderProgram::Set(program.lightDirection, -glm::normalize(light.direction));
+    ShaderProgram::Set(program.lightColour, light.colour * light.intensity);
+    ShaderProgram::Set(program.ambientColour, light.ambient);
+    Apply(program, *draw.material);
+    draw.mesh->Draw();
+    ++_stats.drawCalls;
+    _stats.triangles += draw.mesh->IndexCount() / 3;
+}
+
+void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const Camera& camera,
+                          const DirectionalLight& light) {
+    std::vector<std::pair<float, const MeshDraw*>> transparent;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    for (const MeshDraw& draw : draws) {
+        if (!draw.mesh || !draw.material) continue;
+        if (draw.material->Transparent()) {
+            glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
+            float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
+            transparent.emplace_back(depth, &draw);
+            continue;
+        }
+        DrawOne(*Find(draw.material->Shader()), draw, camera, light);
+    }
+    if (transparent.empty()) return;
+    // View space looks down -z: the most negative z is the farthest.
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& [depth, draw] : transparent)
+        DrawOne(*Find(draw->material->Shader()), *draw, camera, light);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace oob

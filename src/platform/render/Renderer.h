@@ -1,0 +1,124 @@
+// Draws one frame: the sky, the 3-D mesh draws under one camera and directional light, then the UI
+// in screen pixels (quads and text). The app calls it once a frame between the scene update and Swap.
+// Needs the window's GL context current for its whole life.
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Font.h"
+#include "platform/render/GpuMesh.h"
+#include "platform/render/Material.h"
+#include "platform/render/PixelRect.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/render/Texture.h"
+
+namespace oob {
+
+struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Camera {
+    glm::mat4 view{1};
+    glm::mat4 projection{1};
+};
+
+struct DirectionalLight {
+    glm::vec3 direction{0, -1, 0};  // the way the light travels, like a sun's forward vector
+    glm::vec3 colour{1};
+    float intensity = 1;
+    glm::vec3 ambient{0.3f};
+};
+
+struct MeshDraw {
+    const GpuMesh* mesh = nullptr;
+    const Material* material = nullptr;
+    glm::mat4 model{1};
+};
+
+// A UI rectangle: plain colour when the sprite has no texture, else colour x sprite.
+struct UiQuad {
+    PixelRect rect;
+    glm::vec4 colour{1};
+    Sprite sprite;
+    float opacity = 1;
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    std::size_t triangles = 0;
+};
+
+class Renderer {
+public:
+    // The shaders every frame needs: lit, fluid, unlit and sky, from <name>.vert and <name>.frag in
+    // shaderDir.
+    static std::vector<std::string> BuiltInShaders();
+
+    // Null with *error naming the first file that fails.
+    static std::unique_ptr<Renderer> Create(const std::string& shaderDir, std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Another shader a material may name, from the same folder.
+    bool LoadShader(const std::string& name, std::string* error);
+    bool HasShader(const std::string& name) const { return _programs.count(name) != 0; }
+
+    void BeginFrame(Viewport viewport, glm::vec4 clearColour = {0, 0, 0, 1});
+    // Full-screen vertical gradient with the sky shader, from the material's _TopColor to _BottomColor
+    // (_Exponent shapes it); the material's own shader name is not used.
+    void DrawSky(const Material& sky);
+    // Opaque draws in the given order, then transparent ones far to near.
+    void DrawMeshes(std::span<const MeshDraw> draws, const Camera& camera, const DirectionalLight& light);
+
+    // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
+    void DrawQuad(const UiQuad& quad);
+    void DrawText(Font& font, std::span<const TextRun> runs, float pixelSize, PixelRect rect, TextAlign align,
+                  glm::vec4 colour, float opacity = 1, std::span<const Sprite> sprites = {});
+    // For callers that lay out once and draw many frames. Sprites keep their colours; opacity applies.
+    void DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 colour, float opacity = 1,
+                        std::span<const Sprite> sprites = {});
+
+    // Flushes the UI; the image is then complete for a screenshot or the swap.
+    void EndFrame();
+    FrameStats Stats() const { return _stats; }
+    // Blocks until the GPU has finished the frame; for timing, since a software renderer works on threads.
+    static void Finish();
+
+private:
+    struct Program;
+    struct UiVertex {
+        float x, y, u, v, r, g, b, a;
+    };
+
+    Renderer() = default;
+    const Program* Find(const std::string& shader);
+    void Apply(const Program& program, const Material& material);
+    void DrawOne(const Program& program, const MeshDraw& draw, const Camera& camera,
+                 const DirectionalLight& light);
+    void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                glm::vec4 colour);
+    void FlushUi();
+
+    std::string _shaderDir;
+    std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
+    std::set<std::string> _reportedMissing;
+    std::shared_ptr<Texture> _white;
+    unsigned _emptyVao = 0;
+    unsigned _uiVao = 0, _uiVbo = 0;
+    std::vector<UiVertex> _uiVertices;
+    const Texture* _uiTexture = nullptr;
+    Viewport _viewport;
+    FrameStats _stats;
+};
+
+}  // namespace oob

@@ -1,0 +1,29 @@
+// Internal to the Renderer: a shader program with its engine uniforms and material bindings resolved once.
+#pragma once
+
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace oob {
+
+struct Renderer::Program {
+    // A uniform named like a material property ("_BaseColor"), with what to use when the material lacks it.
+    struct Binding {
+        std::string name;
+        unsigned type;
+        int location;
+        glm::vec4 fallback;
+    };
+
+    std::unique_ptr<ShaderProgram> shader;
+    int model = -1, view = -1, projection = -1, normalMatrix = -1, cameraPosition = -1;
+    int lightDirection = -1, lightColour = -1, ambientColour = -1;
+    std::vector<Binding> bindings;
+};
+
+}  // namespace oob

@@ -1,0 +1,92 @@
+// The Renderer's UI pass: quads batched by texture, drawn with the unlit shader in pixel coordinates.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/Gl.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/RendererProgram.h"
+
+namespace oob {
+
+void Renderer::PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                      glm::vec4 colour) {
+    if (!texture) texture = _white.get();
+    if (texture != _uiTexture) {
+        FlushUi();
+        _uiTexture = texture;
+    }
+    const UiVertex a{min.x, min.y, uvMin.x, uvMin.y, colour.x, colour.y, colour.z, colour.w};
+    const UiVertex b{max.x, min.y, uvMax.x, uvMin.y, colour.x, colour.y, colour.z, colour.w};
+    const UiVertex c{max.x, max.y, uvMax.x, uvMax.y, colour.x, colour.y, colour.z, colour.w};
+    const UiVertex d{min.x, max.y, uvMin.x, uvMax.y, colour.x, colour.y, colour.z, colour.w};
+    _uiVertices.insert(_uiVertices.end(), {a, b, c, a, c, d});
+}
+
+void Renderer::FlushUi() {
+    if (_uiVertices.empty()) return;
+    const Program& program = *Find("unlit");
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program.shader->Use();
+    const glm::mat4 identity(1);
+    ShaderProgram::Set(program.model, identity);
+    ShaderProgram::Set(program.view, identity);
+    ShaderProgram::Set(program.projection,
+                       glm::ortho(0.0f, float(_viewport.width), 0.0f, float(_viewport.height), -1.0f, 1.0f));
+    Material quadMaterial("unlit");
+    Apply(program, quadMaterial);
+    // Apply bound white to the first unit; the batch's texture replaces it.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _uiTexture->Id());
+
+    glBindVertexArray(_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_uiVertices.size() * sizeof(UiVertex)), _uiVertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(_uiVertices.size()));
+    ++_stats.drawCalls;
+    _stats.triangles += _uiVertices.size() / 3;
+    _uiVertices.clear();
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawQuad(const UiQuad& quad) {
+    glm::vec4 colour = quad.colour;
+    colour.w *= quad.opacity;
+    if (colour.w <= 0) return;
+    PushUi(quad.sprite.texture.get(), quad.rect.Min(), quad.rect.Max(), {quad.sprite.u0, quad.sprite.v0},
+           {quad.sprite.u1, quad.sprite.v1}, colour);
+}
+
+void Renderer::DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 colour, float opacity,
+                              std::span<const Sprite> sprites) {
+    glm::vec4 textColour{colour.x, colour.y, colour.z, colour.w * opacity};
+    glm::vec4 spriteColour{1, 1, 1, colour.w * opacity};
+    if (textColour.w <= 0 || layout.quads.empty()) return;
+    const Texture& atlas = font.AtlasTexture(layout.pixelSize);
+    for (const GlyphQuad& quad : layout.quads) {
+        if (quad.sprite < 0) {
+            PushUi(&atlas, quad.min, quad.max, quad.uvMin, quad.uvMax, textColour);
+        } else if (size_t(quad.sprite) < sprites.size()) {
+            PushUi(sprites[size_t(quad.sprite)].texture.get(), quad.min, quad.max, quad.uvMin, quad.uvMax,
+                   spriteColour);
+        }
+    }
+}
+
+void Renderer::DrawText(Font& font, std::span<const TextRun> runs, float pixelSize, PixelRect rect,
+                        TextAlign align, glm::vec4 colour, float opacity, std::span<const Sprite> sprites) {
+    DrawTextLayout(font, font.Layout(runs, pixelSize, rect, align, sprites), colour, opacity, sprites);
+}
+
+void Renderer::EndFrame() {
+    FlushUi();
+    _uiTexture = nullptr;
+    glUseProgram(0);
+    glBindVertexArray(0);
+}
+
+void Renderer::Finish() { glFinish(); }
+
+}  // namespace oob

@@ -1,0 +1,142 @@
+#include "platform/render/ShaderProgram.h"
+
+#include <fstream>
+#include <glm/gtc/type_ptr.hpp>
+#include <sstream>
+
+#include "platform/render/Gl.h"
+
+namespace oob {
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error) *error = path + ": cannot open shader file";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << file.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+std::string ShaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0) glGetShaderInfoLog(shader, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+std::string ProgramLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0) glGetProgramInfoLog(program, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, const std::string& name, std::string* error) {
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    GLint length = GLint(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = name + ": compile error:\n" + ShaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+std::unique_ptr<ShaderProgram> ShaderProgram::FromFiles(const std::string& vertexPath,
+                                                        const std::string& fragmentPath, std::string* error) {
+    std::string vertexSource, fragmentSource;
+    if (!ReadFile(vertexPath, vertexSource, error) || !ReadFile(fragmentPath, fragmentSource, error))
+        return nullptr;
+    return FromSources(vertexSource, vertexPath, fragmentSource, fragmentPath, error);
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::FromSources(const std::string& vertexSource,
+                                                          const std::string& vertexName,
+                                                          const std::string& fragmentSource,
+                                                          const std::string& fragmentName,
+                                                          std::string* error) {
+    GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, vertexName, error);
+    if (!vertex) return nullptr;
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, fragmentName, error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return nullptr;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vertex);
+    glAttachShader(id, fragment);
+    glLinkProgram(id);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = vertexName + " + " + fragmentName + ": link error:\n" + ProgramLog(id);
+        glDeleteProgram(id);
+        return nullptr;
+    }
+
+    std::unique_ptr<ShaderProgram> program(new ShaderProgram());
+    program->_id = id;
+    GLint count = 0, maxLength = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(id, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    std::vector<char> nameBuffer(size_t(maxLength > 0 ? maxLength : 1));
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, GLuint(i), GLsizei(nameBuffer.size()), &length, &size, &type,
+                           nameBuffer.data());
+        std::string name(nameBuffer.data(), size_t(length));
+        GLint location = glGetUniformLocation(id, name.c_str());
+        if (location < 0) continue;  // members of uniform blocks
+        program->_locations[name] = location;
+        program->_uniforms.push_back({name, type, location});
+    }
+    return program;
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (_id) glDeleteProgram(_id);
+}
+
+void ShaderProgram::Use() const { glUseProgram(_id); }
+
+int ShaderProgram::Location(std::string_view name) const {
+    auto found = _locations.find(std::string(name));
+    return found == _locations.end() ? -1 : found->second;
+}
+
+void ShaderProgram::Set(int location, float value) { glUniform1f(location, value); }
+void ShaderProgram::Set(int location, int value) { glUniform1i(location, value); }
+void ShaderProgram::Set(int location, const glm::vec3& value) {
+    glUniform3fv(location, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, const glm::vec4& value) {
+    glUniform4fv(location, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, const glm::mat3& value) {
+    glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, const glm::mat4& value) {
+    glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
+}
+
+}  // namespace oob

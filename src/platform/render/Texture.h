@@ -1,0 +1,53 @@
+// A 2-D RGBA texture on the GPU: from a PNG file, an Image or raw RGBA bytes.
+// Created after the window's GL context and released before it; shared by materials and sprites.
+// Texture coordinates start at the bottom left of the picture (v = 1 is the image's top row).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/render/Image.h"
+
+namespace oob {
+
+struct TextureOptions {
+    bool linear = true;
+    bool repeat = false;
+    bool mipmaps = false;
+};
+
+class Texture {
+public:
+    static std::shared_ptr<Texture> FromImage(const Image& image, TextureOptions options = {});
+    // rgba holds width * height * 4 bytes, rows from the top.
+    static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba,
+                                             TextureOptions options = {});
+    // Null with *error naming the file when it cannot be read.
+    static std::shared_ptr<Texture> FromPngFile(const std::string& path, std::string* error,
+                                                TextureOptions options = {});
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    unsigned Id() const { return _id; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+private:
+    Texture() = default;
+    unsigned _id = 0;
+    int _width = 0;
+    int _height = 0;
+};
+
+// A picture inside a texture: the whole texture, or a sub-rectangle of an atlas (uv min and max).
+struct Sprite {
+    std::shared_ptr<const Texture> texture;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+
+    float Aspect() const;  // width over height, in pixels
+};
+
+}  // namespace oob

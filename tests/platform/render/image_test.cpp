@@ -1,0 +1,75 @@
+#include "platform/render/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/render/GemImage.h"
+
+namespace oob {
+namespace {
+
+TEST(RenderGemImage, IsAShadedGemOnATransparentSquare) {
+    Image gem = MakeGemImage(64);
+    ASSERT_EQ(gem.width, 64);
+    ASSERT_EQ(gem.height, 64);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {32, 2}})
+        EXPECT_EQ(gem.At(x, y).w, 0) << x << "," << y;
+    EXPECT_EQ(gem.At(32, 20).w, 255);  // the crown
+    EXPECT_EQ(gem.At(32, 45).w, 255);  // the pavilion
+
+    std::set<std::uint32_t> shades;
+    int partial = 0;
+    glm::dvec3 sum(0);
+    int opaque = 0;
+    for (int y = 0; y < gem.height; ++y) {
+        for (int x = 0; x < gem.width; ++x) {
+            glm::u8vec4 p = gem.At(x, y);
+            if (p.w > 0 && p.w < 255) ++partial;
+            if (p.w == 255) {
+                shades.insert(std::uint32_t(p.x) << 16 | std::uint32_t(p.y) << 8 | p.z);
+                sum += glm::dvec3(p.x, p.y, p.z);
+                ++opaque;
+            }
+        }
+    }
+    EXPECT_GT(partial, 20) << "outline should be antialiased";
+    EXPECT_GE(shades.size(), 9u) << "each facet should have its own shade";
+    glm::dvec3 mean = sum / double(opaque);
+    EXPECT_GT(mean.y, mean.x + 30);
+    EXPECT_GT(mean.y, mean.z + 30);
+}
+
+TEST(RenderPng, WritesAndReadsBackTheSamePixels) {
+    Image gem = MakeGemImage(40, {0.9f, 0.2f, 0.3f});
+    auto path = std::filesystem::path(::testing::TempDir()) / "oob_gem_roundtrip.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(path.string(), gem, &error)) << error;
+    Image back = LoadPng(path.string(), &error);
+    ASSERT_FALSE(back.Empty()) << error;
+    EXPECT_EQ(back.width, gem.width);
+    EXPECT_EQ(back.height, gem.height);
+    EXPECT_EQ(back.rgba, gem.rgba);
+    std::filesystem::remove(path);
+}
+
+TEST(RenderPng, MissingFileErrorNamesIt) {
+    std::string error;
+    Image image = LoadPng("/nonexistent/dir/sprite.png", &error);
+    EXPECT_TRUE(image.Empty());
+    EXPECT_NE(error.find("/nonexistent/dir/sprite.png"), std::string::npos) << error;
+}
+
+TEST(RenderImageRows, FlipRowsSwapsTopAndBottom) {
+    Image image(2, 3);
+    image.Set(0, 0, {1, 2, 3, 4});
+    image.Set(1, 2, {5, 6, 7, 8});
+    image.FlipRows();
+    EXPECT_EQ(image.At(0, 2), glm::u8vec4(1, 2, 3, 4));
+    EXPECT_EQ(image.At(1, 0), glm::u8vec4(5, 6, 7, 8));
+    EXPECT_EQ(image.At(0, 1), glm::u8vec4(0, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace oob
