@@ -25,7 +25,7 @@ struct Stage {
     Material sky{"sky"}, ground{"lit"}, red{"lit"}, fluid{"fluid"}, gold{"lit"};
     std::vector<MeshDraw> draws;
     std::vector<Sprite> sprites;
-    Camera camera;
+    ViewProjection camera;
     DirectionalLight light;
     Viewport viewport;
     std::size_t triangles = 0;

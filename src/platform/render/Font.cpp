@@ -114,7 +114,7 @@ const Texture& Font::AtlasTexture(int pixelSize) {
     Atlas& atlas = AtlasFor(pixelSize);
     if (!atlas.texture) {
         // White with coverage as alpha, so the unlit shader's colour x texture tints it.
-        Image image(atlas.side, atlas.side);
+        Bitmap image(atlas.side, atlas.side);
         for (size_t i = 0; i < atlas.coverage.size(); ++i) {
             image.rgba[i * 4 + 0] = image.rgba[i * 4 + 1] = image.rgba[i * 4 + 2] = 255;
             image.rgba[i * 4 + 3] = atlas.coverage[i];

@@ -63,10 +63,10 @@ glm::vec3 Shade(const Facet& f, glm::vec2 p, glm::vec3 base) {
 
 }  // namespace
 
-Image MakeGemImage(int size, glm::vec3 colour) {
+Bitmap MakeGemImage(int size, glm::vec3 colour) {
     constexpr int kSamples = 4;  // per axis, for antialiased outlines
     const auto facets = GemFacets();
-    Image image(size, size);
+    Bitmap image(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             glm::vec3 sum{0};

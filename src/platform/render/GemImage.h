@@ -4,11 +4,11 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace oob {
 
 // A square image, transparent around the gem, with antialiased edges.
-Image MakeGemImage(int size, glm::vec3 colour = {0.18f, 0.86f, 0.46f});
+Bitmap MakeGemImage(int size, glm::vec3 colour = {0.18f, 0.86f, 0.46f});
 
 }  // namespace oob

@@ -150,7 +150,7 @@ void Renderer::DrawSky(const Material& sky) {
     ++_stats.triangles;
 }
 
-void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const Camera& camera,
+void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                        const DirectionalLight& light) {
     program.shader->Use();
     ShaderProgram::Set(program.model, draw.model);
@@ -167,7 +167,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const Camer
     _stats.triangles += draw.mesh->IndexCount() / 3;
 }
 
-void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const Camera& camera,
+void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
                           const DirectionalLight& light) {
     std::vector<std::pair<float, const MeshDraw*>> transparent;
     glEnable(GL_DEPTH_TEST);

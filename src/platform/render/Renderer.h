@@ -26,7 +26,7 @@ struct Viewport {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-struct Camera {
+struct ViewProjection {
     glm::mat4 view{1};
     glm::mat4 projection{1};
 };
@@ -78,7 +78,7 @@ public:
     // (_Exponent shapes it); the material's own shader name is not used.
     void DrawSky(const Material& sky);
     // Opaque draws in the given order, then transparent ones far to near.
-    void DrawMeshes(std::span<const MeshDraw> draws, const Camera& camera, const DirectionalLight& light);
+    void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const DirectionalLight& light);
 
     // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
     void DrawQuad(const UiQuad& quad);
@@ -103,7 +103,7 @@ private:
     Renderer() = default;
     const Program* Find(const std::string& shader);
     void Apply(const Program& program, const Material& material);
-    void DrawOne(const Program& program, const MeshDraw& draw, const Camera& camera,
+    void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                  const DirectionalLight& light);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                 glm::vec4 colour);

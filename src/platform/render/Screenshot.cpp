@@ -4,8 +4,8 @@
 
 namespace oob {
 
-Image ReadFramebuffer(Viewport viewport) {
-    Image image(viewport.width, viewport.height);
+Bitmap ReadFramebuffer(Viewport viewport) {
+    Bitmap image(viewport.width, viewport.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/Renderer.h"
 
 namespace oob {
 
 // Rows from the top, like a PNG.
-Image ReadFramebuffer(Viewport viewport);
+Bitmap ReadFramebuffer(Viewport viewport);
 bool SaveScreenshot(const std::string& path, Viewport viewport, std::string* error);
 
 }  // namespace oob

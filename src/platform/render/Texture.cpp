@@ -37,13 +37,13 @@ std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uin
     return texture;
 }
 
-std::shared_ptr<Texture> Texture::FromImage(const Image& image, TextureOptions options) {
+std::shared_ptr<Texture> Texture::FromImage(const Bitmap& image, TextureOptions options) {
     return FromRgba(image.width, image.height, image.rgba.data(), options);
 }
 
 std::shared_ptr<Texture> Texture::FromPngFile(const std::string& path, std::string* error,
                                               TextureOptions options) {
-    Image image = LoadPng(path, error);
+    Bitmap image = LoadPng(path, error);
     if (image.Empty()) return nullptr;
     return FromImage(image, options);
 }

@@ -1,4 +1,4 @@
-// A 2-D RGBA texture on the GPU: from a PNG file, an Image or raw RGBA bytes.
+// A 2-D RGBA texture on the GPU: from a PNG file, an Bitmap or raw RGBA bytes.
 // Created after the window's GL context and released before it; shared by materials and sprites.
 // Texture coordinates start at the bottom left of the picture (v = 1 is the image's top row).
 #pragma once
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace oob {
 
@@ -19,7 +19,7 @@ struct TextureOptions {
 
 class Texture {
 public:
-    static std::shared_ptr<Texture> FromImage(const Image& image, TextureOptions options = {});
+    static std::shared_ptr<Texture> FromImage(const Bitmap& image, TextureOptions options = {});
     // rgba holds width * height * 4 bytes, rows from the top.
     static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba,
                                              TextureOptions options = {});

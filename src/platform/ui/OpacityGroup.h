@@ -21,6 +21,12 @@ public:
     // True when every group on the object and its ancestors blocks input (takes it).
     static bool TakesInput(const SceneObject& object);
 
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("opacity", &OpacityGroup::_opacity);
+        f.Field("blocksInput", &OpacityGroup::_blocksInput);
+    }
+
 private:
     float _opacity = 1;
     bool _blocksInput = true;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/window/Window.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     // UI coordinates (origin lower left) to the read-back image (rows from the top).
-    glm::u8vec4 PixelAt(const Image& image, int x, int y) const { return image.At(x, image.height - 1 - y); }
+    glm::u8vec4 PixelAt(const Bitmap& image, int x, int y) const { return image.At(x, image.height - 1 - y); }
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;

@@ -34,7 +34,7 @@ protected:
     }
 
     Material sky{"sky"};
-    Camera camera;
+    ViewProjection camera;
     DirectionalLight light;
 };
 
@@ -48,7 +48,7 @@ TEST_F(RenderGlScene, RedLitBoxAtTheCentreUnderTheSkyGradient) {
     renderer->DrawSky(sky);
     renderer->DrawMeshes(std::span(&draw, 1), camera, light);
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
 
     glm::u8vec4 centre = image.At(viewport.width / 2, viewport.height / 2);
     EXPECT_GT(centre.x, 100);
@@ -77,7 +77,7 @@ TEST_F(RenderGlScene, PropertiesOfOneMaterialDoNotLeakIntoTheNext) {
     renderer->BeginFrame(viewport, {0, 0, 1, 1});
     renderer->DrawMeshes(draws, camera, light);
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
     glm::mat4 toScreen = camera.projection * camera.view;
     auto pixel = [&](glm::vec3 world) {
         glm::vec4 clip = toScreen * glm::vec4(world, 1);
@@ -104,7 +104,7 @@ TEST_F(RenderGlScene, TransparentDrawsBlendOverOpaqueOnes) {
     renderer->BeginFrame(viewport, {0, 0, 0, 1});
     renderer->DrawMeshes(draws, camera, light);
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
     EXPECT_TRUE(test::Near(image.At(viewport.width / 2, viewport.height / 2), {0.5f, 0, 0.5f, 1}, 2));
 }
 
@@ -153,8 +153,8 @@ TEST_F(RenderGlScene, ScreenshotFileMatchesTheFramebuffer) {
 
     const std::string path = OOBLECK_RENDER_OUTPUT "/render_scene.png";
     ASSERT_TRUE(SaveScreenshot(path, viewport, &error)) << error;
-    Image drawn = ReadFramebuffer(viewport);
-    Image saved = LoadPng(path, &error);
+    Bitmap drawn = ReadFramebuffer(viewport);
+    Bitmap saved = LoadPng(path, &error);
     ASSERT_FALSE(saved.Empty()) << error;
     EXPECT_EQ(saved.rgba, drawn.rgba);
     EXPECT_TRUE(test::Near(saved.At(5, 0), kTop, 2)) << "the file's first row must be the top of the screen";

@@ -13,7 +13,7 @@ TEST_F(RenderGlUi, HalfOpaqueQuadBlendsOverWhatIsBehindOnExactPixels) {
     renderer->BeginFrame(viewport, {0, 0, 1, 1});
     renderer->DrawQuad({{100, 200, 50, 60}, {1, 0, 0, 1}, {}, 0.5f});
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
 
     const glm::vec4 blended{0.5f, 0, 0.5f, 1}, behind{0, 0, 1, 1};
     struct Probe {
@@ -40,7 +40,7 @@ TEST_F(RenderGlUi, TexturedQuadShowsTheImageUprightAndTinted) {
     renderer->DrawQuad({{0, 0, 100, 100}, {1, 1, 1, 1}, sprite});
     renderer->DrawQuad({{200, 0, 100, 100}, {0.5f, 0.5f, 0.5f, 1}, sprite});
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
     EXPECT_TRUE(test::Near(PixelAt(image, 50, 90), {1, 0, 0, 1}, 0));
     EXPECT_TRUE(test::Near(PixelAt(image, 50, 10), {0, 1, 0, 1}, 0));
     EXPECT_TRUE(test::Near(PixelAt(image, 250, 90), {0.5f, 0, 0, 1}, 1));
@@ -65,7 +65,7 @@ protected:
         glm::ivec2 min{1 << 20}, max{-1};
     };
     // Pixels (UI coordinates) that differ from black, and how many of them lie outside rect.
-    Ink FindInk(const Image& image, PixelRect rect, glm::u8vec4 only = {0, 0, 0, 0}) const {
+    Ink FindInk(const Bitmap& image, PixelRect rect, glm::u8vec4 only = {0, 0, 0, 0}) const {
         Ink ink;
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
@@ -106,7 +106,7 @@ TEST_F(RenderGlText, OpacityFadesTheText) {
     renderer->BeginFrame(viewport, {0, 0, 0, 1});
     renderer->DrawText(*font, {{TextRun::Text("I")}}, 120, rect, TextAlign::Centre, {1, 1, 1, 1}, 0.5f);
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
     // The middle of the stem is fully covered, so it shows exactly half the colour.
     Ink ink = FindInk(image, rect);
     ASSERT_GT(ink.count, 0);
@@ -124,7 +124,7 @@ TEST_F(RenderGlText, InlineSpriteStandsOnTheBaselineAtCapHeight) {
     renderer->DrawText(*font, {{TextRun::Text("H"), TextRun::Icon(0)}}, 60, rect, TextAlign::Left,
                        {1, 1, 1, 1}, 1, sprites);
     renderer->EndFrame();
-    Image image = ReadFramebuffer(viewport);
+    Bitmap image = ReadFramebuffer(viewport);
     Ink icon = FindInk(image, rect, {255, 0, 0, 255});
     Ink all = FindInk(image, rect);
     const int capHeight = int(std::round(font->CapHeight(60)));

@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace oob {
 namespace {
 
 TEST(RenderGemImage, IsAShadedGemOnATransparentSquare) {
-    Image gem = MakeGemImage(64);
+    Bitmap gem = MakeGemImage(64);
     ASSERT_EQ(gem.width, 64);
     ASSERT_EQ(gem.height, 64);
     for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {32, 2}})
@@ -42,11 +42,11 @@ TEST(RenderGemImage, IsAShadedGemOnATransparentSquare) {
 }
 
 TEST(RenderPng, WritesAndReadsBackTheSamePixels) {
-    Image gem = MakeGemImage(40, {0.9f, 0.2f, 0.3f});
+    Bitmap gem = MakeGemImage(40, {0.9f, 0.2f, 0.3f});
     auto path = std::filesystem::path(::testing::TempDir()) / "oob_gem_roundtrip.png";
     std::string error;
     ASSERT_TRUE(WritePng(path.string(), gem, &error)) << error;
-    Image back = LoadPng(path.string(), &error);
+    Bitmap back = LoadPng(path.string(), &error);
     ASSERT_FALSE(back.Empty()) << error;
     EXPECT_EQ(back.width, gem.width);
     EXPECT_EQ(back.height, gem.height);
@@ -56,13 +56,13 @@ TEST(RenderPng, WritesAndReadsBackTheSamePixels) {
 
 TEST(RenderPng, MissingFileErrorNamesIt) {
     std::string error;
-    Image image = LoadPng("/nonexistent/dir/sprite.png", &error);
+    Bitmap image = LoadPng("/nonexistent/dir/sprite.png", &error);
     EXPECT_TRUE(image.Empty());
     EXPECT_NE(error.find("/nonexistent/dir/sprite.png"), std::string::npos) << error;
 }
 
 TEST(RenderImageRows, FlipRowsSwapsTopAndBottom) {
-    Image image(2, 3);
+    Bitmap image(2, 3);
     image.Set(0, 0, {1, 2, 3, 4});
     image.Set(1, 2, {5, 6, 7, 8});
     image.FlipRows();

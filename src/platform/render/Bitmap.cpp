@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -8,12 +8,12 @@
 
 namespace oob {
 
-glm::u8vec4 Image::At(int x, int y) const {
+glm::u8vec4 Bitmap::At(int x, int y) const {
     const std::uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::Set(int x, int y, glm::u8vec4 colour) {
+void Bitmap::Set(int x, int y, glm::u8vec4 colour) {
     std::uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
     p[0] = colour.x;
     p[1] = colour.y;
@@ -21,27 +21,27 @@ void Image::Set(int x, int y, glm::u8vec4 colour) {
     p[3] = colour.w;
 }
 
-void Image::FlipRows() {
+void Bitmap::FlipRows() {
     size_t stride = size_t(width) * 4;
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(rgba.begin() + long(top * stride), rgba.begin() + long((top + 1) * stride),
                          rgba.begin() + long(bottom * stride));
 }
 
-Image LoadPng(const std::string& path, std::string* error) {
+Bitmap LoadPng(const std::string& path, std::string* error) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         if (error) *error = path + ": cannot load image: " + stbi_failure_reason();
         return {};
     }
-    Image image(w, h);
+    Bitmap image(w, h);
     std::memcpy(image.rgba.data(), pixels, image.rgba.size());
     stbi_image_free(pixels);
     return image;
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string* error) {
+bool WritePng(const std::string& path, const Bitmap& image, std::string* error) {
     if (image.Empty() ||
         !stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
         if (error) *error = path + ": cannot write PNG";

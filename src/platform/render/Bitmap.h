@@ -9,13 +9,13 @@
 
 namespace oob {
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
+    Bitmap() = default;
+    Bitmap(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
 
     bool Empty() const { return width <= 0 || height <= 0; }
     glm::u8vec4 At(int x, int y) const;
@@ -24,7 +24,7 @@ struct Image {
 };
 
 // Empty image with *error set (naming the file) when the file is missing or not a picture.
-Image LoadPng(const std::string& path, std::string* error);
-bool WritePng(const std::string& path, const Image& image, std::string* error);
+Bitmap LoadPng(const std::string& path, std::string* error);
+bool WritePng(const std::string& path, const Bitmap& image, std::string* error);
 
 }  // namespace oob

@@ -1,0 +1,62 @@
+// A candidate view for the main camera: with `follow` it keeps its first offset to that target,
+// with `lookAt` it turns to aim at it, otherwise it stays as its object is placed. The camera brain
+// picks the live one by priority and places it every frame (UpdateView), moving this object.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/camera/CameraPose.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace oob {
+
+class Scene;
+class SceneObject;
+
+class VirtualCamera : public Component {
+public:
+    using Component::Component;
+
+    int priority = 0;
+    Ref<SceneObject> lookAt;
+    Ref<SceneObject> follow;
+    float fieldOfView = 60;  // degrees, vertical
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("priority", &VirtualCamera::priority);
+        f.Field("lookAt", &VirtualCamera::lookAt);
+        f.Field("follow", &VirtualCamera::follow);
+        f.Field("fieldOfView", &VirtualCamera::fieldOfView);
+    }
+
+    void OnCreated() override;
+    void OnFirstEnabled() override;
+    void OnDestroyed() override;
+
+    // Places the object from the targets as they are now and returns the view.
+    CameraPose UpdateView();
+    // The view as last placed.
+    CameraPose View() const;
+    // Enabled and active: may be the live view.
+    bool IsCandidate() const;
+
+    // Created, not yet destroyed virtual cameras of a scene, in creation order.
+    static std::vector<VirtualCamera*> InScene(const Scene& scene);
+
+private:
+    friend class CameraBrain;
+    void CaptureFollowOffset();
+
+    Ref<SceneObject> _followed;  // the target the offset belongs to
+    glm::vec3 _followOffset{0, 0, 0};
+    // Kept by the brain: when this camera last became a candidate, for ties of priority.
+    bool _wasCandidate = false;
+    std::uint64_t _candidateSince = 0;
+
+    static std::vector<VirtualCamera*> _all;
+};
+
+}  // namespace oob

@@ -1,0 +1,46 @@
+// The root of a screen-space UI: maps its reference resolution (1080x1920, portrait) onto the
+// screen, scaled to fit whole and centred, so that UI world positions are screen pixels. The app sets
+// the screen size; the canvas lays its rects out every frame and whenever Layout() is called.
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/ui/Rect2.h"
+
+namespace oob {
+
+class Canvas : public Component {
+public:
+    using Component::Component;
+
+    // Screen size in pixels, shared by every canvas; 1080x1920 until the app says otherwise.
+    static void SetScreenSize(int width, int height);
+    static glm::ivec2 ScreenSize();
+
+    // Pixels per reference unit: min(screenW / refW, screenH / refH), so nothing is ever off-screen.
+    float ScaleFactor() const;
+    // The part of the screen the canvas covers, in pixels.
+    Rect2 ScreenRect() const;
+    // The canvas's own rect in its local (reference) units: centred on its origin.
+    Rect2 LocalRect() const;
+
+    // Places the canvas object on the screen, then every rect below it, parents first.
+    void Layout();
+
+    void OnCreated() override { Layout(); }
+    void OnFirstEnabled() override { Layout(); }
+    void OnFrame() override { Layout(); }
+
+    glm::vec2 referenceResolution{1080, 1920};
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("referenceResolution", &Canvas::referenceResolution);
+    }
+
+private:
+    static glm::ivec2 _screenSize;
+};
+
+}  // namespace oob
