@@ -1,0 +1,62 @@
+// The OpenAL side of the audio system: one device with its context, buffers and sources.
+// Only AudioSystem uses it; it keeps no game state, so a missing device changes nothing but the sound.
+#pragma once
+
+#include "platform/audio/Wav.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <span>
+#include <string>
+
+namespace oob {
+
+class AudioDevice {
+public:
+    // The default output; when it cannot open, OpenAL Soft's null backend (silent, but a real
+    // mixer). nullptr when neither opens, with the reason in error.
+    static std::unique_ptr<AudioDevice> OpenPlayback(std::string& error);
+    // Renders on request into memory: stereo float at sampleRate.
+    static std::unique_ptr<AudioDevice> OpenLoopback(int sampleRate, std::string& error);
+
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+    ~AudioDevice();
+
+    const std::string& Name() const { return _name; }
+    bool IsLoopback() const { return _render != nullptr; }
+    bool IsNullBackend() const { return _nullBackend; }
+    // Loopback only: fills interleaved stereo frames with the next stretch of the mix.
+    void Render(std::span<float> interleavedStereo);
+
+    ALuint CreateBuffer(const AudioClipData& clip);  // 0 when OpenAL refuses it
+    void DeleteBuffer(ALuint buffer);
+    ALuint CreateSource();  // 0 when out of voices
+    void DeleteSource(ALuint source);
+
+    void SetBuffer(ALuint source, ALuint buffer);
+    void SetGain(ALuint source, float gain);
+    void SetPitch(ALuint source, float pitch);
+    void SetLooping(ALuint source, bool loop);
+    // atListener: relative to the listener at its position, so neither panned nor attenuated.
+    void SetPlacement(ALuint source, bool atListener, glm::vec3 worldPosition);
+    void Play(ALuint source);
+    void Stop(ALuint source);
+    void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+
+private:
+    using RenderFunction = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+    AudioDevice(ALCdevice* device, ALCcontext* context, RenderFunction render);
+
+    ALCdevice* _device;
+    ALCcontext* _context;
+    RenderFunction _render;
+    std::string _name;
+    bool _hasFloatBuffers;
+    bool _nullBackend = false;
+};
+
+}  // namespace oob

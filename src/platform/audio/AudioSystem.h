@@ -1,0 +1,152 @@
+// The process-wide sound system: clips, sources and the listener, with or without an audio device.
+// The app opens a mode at start and calls Advance once per frame with the real frame time; sound
+// components create and play sources through Current().
+#pragma once
+
+#include "platform/audio/Wav.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace oob {
+
+class AudioDevice;
+
+enum class AudioMode {
+    Off,       // no device: headless runs, or no sound device at all
+    Device,    // the default output (or OpenAL Soft's silent null backend)
+    Loopback,  // mixed in step with the game's frames, into a WAV file or into memory
+};
+
+struct ClipId {
+    std::uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    friend bool operator==(ClipId, ClipId) = default;
+};
+
+struct SourceId {
+    std::uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    friend bool operator==(SourceId, SourceId) = default;
+};
+
+// Source state is kept here, not read back from OpenAL, so a source plays and ends at the same game
+// moment in every mode.
+class AudioSystem {
+public:
+    static constexpr int kLoopbackRate = 44100;  // stereo frames per second
+    static constexpr float kMinPitch = 0.01f;
+    static constexpr float kMaxPitch = 8.0f;
+
+    static AudioSystem& Current();
+
+    AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+    ~AudioSystem();
+
+    // Opening a mode closes the current one first, and closing releases every clip and source and
+    // resets the listener: open before loading content. The system starts Off.
+    AudioMode Mode() const { return _mode; }
+    const std::string& DeviceName() const { return _deviceName; }
+    // Device mode; when no device opens, stays Off and writes one log line. Call it before the
+    // window opens: finding out whether the default device works may fork a short-lived child.
+    void OpenDevice();
+    // Loopback writing the mix to a 16-bit stereo WAV; returns an error, or empty on success.
+    std::string OpenLoopback(const std::filesystem::path& wavPath);
+    // Loopback into memory: Render hands the mix back (tests).
+    std::string OpenLoopback();
+    // Finishes the WAV file, if any (returns its error), and goes back to Off.
+    std::string Close();
+
+    // The real (unscaled) frame time, once per frame. In loopback it renders that much of the mix,
+    // carrying fractions of a frame over, so the file is exactly as long as the run.
+    void Advance(double seconds);
+    // Loopback: renders that many frames (interleaved stereo), appends them to the file if there is
+    // one, and returns them. Other modes only advance time and return silence.
+    std::vector<float> Render(int frames);
+
+    // Clips: read once per path and kept until Close. On a bad file returns no clip and the reader's
+    // error, which names the file.
+    ClipId LoadClip(const std::filesystem::path& path, std::string& error);
+    ClipId AddClip(const std::string& name, const AudioClipData& data);
+    double ClipLength(ClipId clip) const;  // seconds; 0 for no clip
+    const std::string& ClipName(ClipId clip) const;  // the normalised path, or AddClip's name
+
+    // Sources. A new source has no clip, volume 1, pitch 1, no loop, and plays at the listener.
+    // Ids are never reused; calls with a destroyed id do nothing and getters return defaults.
+    SourceId CreateSource();
+    void DestroySource(SourceId source);
+    bool IsSource(SourceId source) const;
+    std::size_t SourceCount() const { return _sources.size(); }
+
+    void SetClip(SourceId source, ClipId clip);  // stops the source
+    ClipId Clip(SourceId source) const;
+    void SetVolume(SourceId source, float volume);  // clamped to 0..1
+    float Volume(SourceId source) const;
+    void SetPitch(SourceId source, float pitch);  // clamped to kMinPitch..kMaxPitch; also the speed
+    float Pitch(SourceId source) const;
+    void SetLoop(SourceId source, bool loop);
+    bool IsLooping(SourceId source) const;
+    void Play(SourceId source);  // from the start, also when already playing; nothing without a clip
+    void Stop(SourceId source);
+    bool IsPlaying(SourceId source) const;
+    double PlaybackTime(SourceId source) const;  // seconds into the clip
+
+    // A positioned source is panned and attenuated from the listener (OpenAL's inverse-distance
+    // model, reference distance 1); one at the listener is neither (one-shots, music).
+    void SetPosition(SourceId source, glm::vec3 worldPosition);
+    void SetAtListener(SourceId source);
+    bool IsAtListener(SourceId source) const;
+
+    // The main camera: forward and up are world directions (OpenAL's "at" and "up").
+    void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+
+private:
+    struct LoadedClip {
+        std::string name;
+        double length = 0;
+        unsigned buffer = 0;  // 0 without a device, or when OpenAL refused the data
+    };
+    struct SourceState {
+        ClipId clip;
+        float volume = 1;
+        float pitch = 1;
+        bool loop = false;
+        bool playing = false;
+        double time = 0;
+        bool atListener = true;
+        unsigned voice = 0;  // the OpenAL source; 0 without a device or when none was left
+    };
+
+    SourceState* Find(SourceId source);
+    const SourceState* Find(SourceId source) const;
+    const LoadedClip* FindClip(ClipId clip) const;
+    std::string OpenLoopbackDevice();
+    void AdvanceSources(double seconds);
+    void ApplyListener();
+
+    AudioMode _mode = AudioMode::Off;
+    std::string _deviceName;
+    std::unique_ptr<AudioDevice> _device;
+    WavWriter _recording;
+    double _frameCarry = 0;
+    bool _reportedNoVoices = false;
+
+    std::vector<LoadedClip> _clips;  // ClipId is the index + 1
+    std::unordered_map<std::string, ClipId> _clipsByPath;
+    std::unordered_map<std::uint32_t, SourceState> _sources;
+    std::uint32_t _nextSource = 1;
+
+    glm::vec3 _listenerPosition{0.0f};
+    glm::vec3 _listenerForward{0.0f, 0.0f, -1.0f};
+    glm::vec3 _listenerUp{0.0f, 1.0f, 0.0f};
+};
+
+}  // namespace oob

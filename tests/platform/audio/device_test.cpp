@@ -1,0 +1,82 @@
+// Opening the output device. OpenAL Soft chooses its backend once per process, so each case runs
+// in a fresh child process (the "threadsafe" death-test style re-executes the test binary).
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+
+#include "Signal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace oob {
+namespace {
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Exits 0 when the checks hold, else prints what went wrong and exits 1.
+[[noreturn]] void Finish(const std::vector<std::string>& problems) {
+    for (const auto& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    std::exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(DeviceTest, OpensTheDefaultOrTheNullBackend) {
+    EXPECT_EXIT(
+        {
+            unsetenv("ALSOFT_DRIVERS");
+            std::vector<std::string> lines;
+            Log::SetEchoToStderr(false);
+            Log::SetListener([&](std::string_view text) { lines.emplace_back(text); });
+            AudioSystem& audio = AudioSystem::Current();
+            audio.OpenDevice();
+            std::vector<std::string> problems;
+            if (audio.Mode() != AudioMode::Device) problems.push_back("not in device mode");
+            // Falling back to the null backend is worth one line; a real device needs none.
+            std::size_t expectedLines = audio.DeviceName().find("null backend") != std::string::npos ? 1 : 0;
+            if (lines.size() != expectedLines)
+                problems.push_back(std::to_string(lines.size()) + " log lines");
+            SourceId source = audio.CreateSource();
+            audio.SetClip(source, audio.AddClip("tone", test::Sine(441, 0.1)));
+            audio.Play(source);
+            if (!audio.IsPlaying(source)) problems.push_back("source does not play");
+            std::fprintf(stderr, "device: %s\n", audio.DeviceName().c_str());
+            audio.Close();
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "device: ");
+}
+
+TEST_F(DeviceTest, NoBackendMeansSilentWithOneLogLine) {
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            std::vector<std::string> lines;
+            Log::SetEchoToStderr(false);
+            Log::SetListener([&](std::string_view text) { lines.emplace_back(text); });
+            AudioSystem& audio = AudioSystem::Current();
+            audio.OpenDevice();
+            std::vector<std::string> problems;
+            if (audio.Mode() != AudioMode::Off) problems.push_back("not off");
+            if (lines.size() != 1)
+                problems.push_back("expected one log line, got " + std::to_string(lines.size()));
+            if (!lines.empty() && lines[0].find("silent") == std::string::npos) problems.push_back(lines[0]);
+            // The game goes on exactly as headless.
+            SourceId source = audio.CreateSource();
+            audio.SetClip(source, audio.AddClip("tone", test::Sine(441, 0.1)));
+            audio.Play(source);
+            audio.Advance(0.05);
+            if (!audio.IsPlaying(source)) problems.push_back("source does not play");
+            audio.Advance(0.06);
+            if (audio.IsPlaying(source)) problems.push_back("source does not end");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace oob
