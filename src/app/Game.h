@@ -1,0 +1,74 @@
+// One running game: the store, the content, the scene built from it, scripted or live input,
+// the trace and the counts the summary line reports. The headless loop and the window loop both
+// drive it frame by frame; end-to-end tests drive it directly.
+#pragma once
+
+#include "app/InputScript.h"
+#include "app/Options.h"
+#include "platform/content/Content.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Scene.h"
+#include "platform/store/Store.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace oob {
+
+// Where the content is when no --content is given: the source tree's when running from the build
+// tree, the installed copy otherwise.
+std::filesystem::path DefaultContentDir();
+
+class Game {
+public:
+    // Null with the message written to err (and exitCode set) when it cannot start.
+    static std::unique_ptr<Game> Create(const Options& options, std::ostream& err, int& exitCode);
+    ~Game();
+
+    Scene& GetScene() { return *_scene; }
+    const Options& GetOptions() const { return _options; }
+
+    // Live pointer input (window): position 0..1 from the top left. Recorded when --record is on.
+    void PointerDown(glm::vec2 position);
+    void PointerUp(glm::vec2 position);
+    void PointerMove(glm::vec2 position);
+
+    // One frame of the given real length: scripted input due now, autoplay, the scene, the audio clock.
+    void Frame(double realFrameTime);
+    // A frame limit, a time limit or the autoplay level count was reached.
+    bool ShouldStop() const;
+
+    // Application quit, then the summary line.
+    void Finish(std::ostream& out);
+
+    int Won() const { return _won; }
+    int Failed() const { return _failed; }
+
+private:
+    Game() = default;
+    bool Start(const Options& options, std::ostream& err);
+    void ApplyScriptedInput(long frame);
+    void Push(const InputEvent& event);
+    void Autoplay();
+    glm::vec2 ToPixels(glm::vec2 position01) const;
+
+    Options _options;
+    std::unique_ptr<Store> _store;
+    TypeRegistry _registry;
+    std::unique_ptr<Content> _content;
+    std::unique_ptr<Scene> _scene;
+    std::vector<InputEvent> _script;
+    std::size_t _nextScripted = 0;
+    std::vector<InputEvent> _pendingReleases;
+    InputRecorder _recorder;
+    long _frameLimit = -1;
+    int _won = 0;
+    int _failed = 0;
+    bool _finished = false;
+};
+
+}  // namespace oob

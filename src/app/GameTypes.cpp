@@ -1,0 +1,77 @@
+#include "app/GameTypes.h"
+
+#include "audio/SoundHolder.h"
+#include "audio/SoundtrackPlayer.h"
+#include "game/Analytics.h"
+#include "game/CameraSystem.h"
+#include "game/GameData.h"
+#include "game/LevelManager.h"
+#include "game/ScriptableInitializer.h"
+#include "game/UIManager.h"
+#include "oobleck/Water.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/render/RenderContent.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/OpacityGroup.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UIRect.h"
+#include "ui/FailPanel.h"
+#include "ui/MoneyAnimation.h"
+#include "ui/Panel.h"
+#include "ui/ProcessPanel.h"
+#include "ui/StartPanel.h"
+#include "ui/WinPanel.h"
+
+namespace oob {
+
+void RegisterGameTypes(TypeRegistry& registry) {
+    // Engine layer.
+    registry.AddComponent<Canvas>("Canvas");
+    registry.AddComponent<UIRect>("UIRect");
+    registry.AddComponent<OpacityGroup>("OpacityGroup");
+    registry.AddComponent<Button>("Button");
+    registry.AddComponent<TextLabel>("TextLabel");
+    registry.AddComponent<Image>("Image");
+    registry.AddComponent<Camera>("Camera");
+    registry.AddComponent<VirtualCamera>("VirtualCamera");
+    registry.AddComponent<CameraBrain>("CameraBrain");
+    registry.AddComponent<SoundSource>("SoundSource");
+    RegisterRenderContent(registry);
+    registry.AddEnum<TextLabel::Alignment>(
+        {{"Left", TextLabel::Alignment::Left}, {"Centre", TextLabel::Alignment::Centre},
+         {"Right", TextLabel::Alignment::Right}});
+    registry.AddAssetLoader<AudioClip>(
+        [](const LoadContext& context, ContentError& error) {
+            std::string message;
+            auto clip = AudioClip::Load(context.path, context.file, message);
+            if (!clip) error.message = message;
+            return clip;
+        },
+        {"sounds/*.wav"});
+
+    // Game flow and data.
+    registry.AddAsset<GameData>("GameData");
+    registry.AddAsset<SoundHolder>("SoundHolder");
+    registry.AddComponent<ScriptableInitializer>("ScriptableInitializer");
+    registry.AddComponent<Analytics>("Analytics");
+    registry.AddComponent<UIManager>("UIManager");
+    registry.AddComponent<LevelManager>("LevelManager");
+    registry.AddComponent<CameraSystem>("CameraSystem");
+    registry.AddComponent<Water>("Water");
+    // User interface.
+    registry.AddComponent<Panel>("Panel");
+    registry.AddComponent<StartPanel>("StartPanel");
+    registry.AddComponent<WinPanel>("WinPanel");
+    registry.AddComponent<FailPanel>("FailPanel");
+    registry.AddComponent<ProcessPanel>("ProcessPanel");
+    registry.AddComponent<MoneyAnimation>("MoneyAnimation");
+    // Audio.
+    registry.AddComponent<SoundtrackPlayer>("SoundtrackPlayer");
+}
+
+}  // namespace oob

@@ -1,0 +1,54 @@
+#include "audio/SoundHolder.h"
+
+#include "platform/camera/Camera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Trace.h"
+
+namespace oob {
+
+SoundHolder* SoundHolder::_default = nullptr;
+
+void SoundHolder::Init() { _default = this; }
+
+const SoundHolder::SoundPack* SoundHolder::FindPack(const std::string& key) const {
+    for (const auto& pack : soundPacks) {
+        if (pack.key == key) return &pack;
+    }
+    return nullptr;
+}
+
+const SoundHolder::SoundOption* SoundHolder::GetRandomSound(const std::string& key) {
+    const SoundPack* pack = FindPack(key);
+    Camera* camera = Camera::Main();
+    if (!pack || pack->sounds.empty() || !camera) return nullptr;
+    const int index = camera->GetRandom().Range(0, static_cast<int>(pack->sounds.size()));
+    return &pack->sounds[static_cast<std::size_t>(index)];
+}
+
+SoundSource* SoundHolder::PlayFromSoundPack(const std::string& packName, bool isLoop) {
+    const SoundOption* option = GetRandomSound(packName);
+    SoundSource* source = option && option->clip ? SpawnSoundSource(option->clip, option->volume, isLoop) : nullptr;
+    Trace::Emit("sound", {{"key", packName}, {"played", source != nullptr}});
+    return source;
+}
+
+void SoundHolder::PlayClip(const std::shared_ptr<AudioClip>& clip) { SpawnSoundSource(clip, 1, false); }
+
+SoundSource* SoundHolder::SpawnSoundSource(const std::shared_ptr<AudioClip>& clip, float volume, bool isLoop) {
+    Camera* camera = Camera::Main();
+    if (!camera) return nullptr;
+    Scene& scene = camera->GetScene();
+    SceneObject& player = scene.CreateObject("AudioPlayer", &camera->Object());
+    player.SetLocalPosition(glm::vec3(0));
+    auto& source = player.AddComponent<SoundSource>();
+    source.SetClip(clip);
+    source.SetPitch(source.Pitch() + scene.GetRandom().Range(-0.1f, 0.1f));
+    source.SetVolume(volume);
+    source.SetLoop(isLoop);
+    source.Play();
+    if (!isLoop) scene.DestroyAfter(player, clip->LengthSeconds());
+    return &source;
+}
+
+}  // namespace oob

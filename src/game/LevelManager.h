@@ -1,0 +1,68 @@
+// Chooses which level is played, builds it from its template as this object's child and remembers
+// the player's progress in the store. The start, win and fail screens drive it through Default().
+#pragma once
+
+#include "platform/content/FieldOptions.h"
+#include "platform/content/Template.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/render/Material.h"
+
+#include <memory>
+#include <vector>
+
+namespace oob {
+
+struct Level {
+    std::shared_ptr<Template> LevelTemplate;
+    std::shared_ptr<Material> SkyboxMaterial;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("LevelTemplate", &Level::LevelTemplate);
+        f.Field("SkyboxMaterial", &Level::SkyboxMaterial);
+    }
+};
+
+class LevelManager : public Component {
+public:
+    static constexpr const char* PREFS_KEY_LEVEL_ID = "CurrentLevelCount";
+    static constexpr const char* PREFS_KEY_LAST_INDEX = "LastLevelIndex";
+
+    // Registered at construction, so every creation step of the scene can already find it.
+    explicit LevelManager(SceneObject& object) : Component(object) { _default = this; }
+    static LevelManager& Default() { return *_default.Get(); }
+    static bool IsRegistered() { return static_cast<bool>(_default); }
+
+    void OnCreated() override;
+    void OnDestroyed() override;
+    void OnQuit() override;
+
+    int CurrentLevelCount() const;
+    void SelectLevel(int levelIndex, bool indexCheck);
+    void NextLevel();
+    void RestartLevel();
+    void PrevLevel();
+    int GetCorrectedIndex(int levelIndex);
+    void SelLevelParams(const Level& level);
+    void ClearChilds();
+    void ClearListAtIndex(int levelIndex);
+
+    bool editorMode = false;
+    int CurrentLevelIndex = 0;
+    std::vector<Level> Levels;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("editorMode", &LevelManager::editorMode);
+        f.Field("CurrentLevelIndex", &LevelManager::CurrentLevelIndex);
+        f.Field("Levels", &LevelManager::Levels, NonEmpty{});
+    }
+
+private:
+    static Ref<LevelManager> _default;
+    // The stored count of passed levels; a damaged store's negative value counts as none.
+    static int PassedLevels();
+};
+
+}  // namespace oob

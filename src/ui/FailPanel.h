@@ -1,0 +1,32 @@
+// The fail screen: "Level {0} failed!" and the restart button, which rebuilds the same level.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextLabel.h"
+#include "ui/Panel.h"
+
+namespace oob {
+
+class FailPanel : public Component {
+public:
+    using Component::Component;
+    void OnCreated() override;
+    void OnFirstEnabled() override;
+
+    void HandleOnPanelShow();
+    void HandleOnButtonClick();
+
+    Ref<Button> _restartButton;
+    Ref<TextLabel> _title;
+    Ref<Panel> _panel;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("_restartButton", &FailPanel::_restartButton);
+        f.Field("_title", &FailPanel::_title);
+    }
+};
+
+}  // namespace oob
