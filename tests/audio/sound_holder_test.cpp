@@ -1,0 +1,163 @@
+#include "audio/SoundHolder.h"
+#include "audio/SoundtrackPlayer.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace oob {
+namespace {
+
+// A scene with a main camera over the in-memory loopback device, and clips made of sine tones.
+struct AudioFixture {
+    Scene scene{3};
+    SoundHolder holder;
+    AudioFixture() {
+        EXPECT_EQ(AudioSystem::Current().OpenLoopback(), "");
+        scene.CreateObject("Main Camera").AddComponent<Camera>();
+        holder.Init();
+    }
+    ~AudioFixture() { AudioSystem::Current().Close(); }
+
+    static std::shared_ptr<AudioClip> Tone(const std::string& name, double hz, double seconds) {
+        AudioClipData data;
+        data.sampleRate = 44100;
+        data.channels = 1;
+        const int n = static_cast<int>(seconds * data.sampleRate);
+        for (int i = 0; i < n; ++i) {
+            data.samples.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / data.sampleRate)));
+        }
+        const ClipId id = AudioSystem::Current().AddClip(name, data);
+        return std::make_shared<AudioClip>(name, id, AudioSystem::Current().ClipLength(id));
+    }
+    // Runs frames and returns the mixed samples (left channel).
+    std::vector<float> Play(int frames) {
+        std::vector<float> left;
+        for (int i = 0; i < frames; ++i) {
+            scene.Frame(1.0 / 60);
+            const auto mix = AudioSystem::Current().Render(735);
+            for (std::size_t s = 0; s < mix.size(); s += 2) left.push_back(mix[s]);
+        }
+        return left;
+    }
+    std::size_t AudioPlayers() const {
+        SceneObject& camera = Camera::Main()->Object();
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < camera.ChildCount(); ++i) count += camera.Child(i).Name() == "AudioPlayer";
+        return count;
+    }
+};
+
+double Frequency(const std::vector<float>& samples) {
+    int crossings = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / static_cast<double>(last - first) : 0;
+}
+
+TEST(SoundHolder, PlaysAtTheListenerWithAPitchNearOneAndLeavesNoPlayerBehind) {
+    AudioFixture f;
+    f.holder.soundPacks = {{"Blip", {{AudioFixture::Tone("blip", 440, 0.5), 0.8f}}}};
+    SoundSource* source = f.holder.PlayFromSoundPack("Blip", false);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Object().Name(), "AudioPlayer");
+    EXPECT_EQ(source->Object().Parent(), &Camera::Main()->Object());
+    EXPECT_FLOAT_EQ(source->Volume(), 0.8f);
+    const float pitch = source->Pitch();
+    EXPECT_GE(pitch, 0.9f);
+    EXPECT_LE(pitch, 1.1f);
+    const auto samples = f.Play(20);
+    EXPECT_NEAR(Frequency(samples), 440 * pitch, 440 * 0.01);
+    EXPECT_EQ(f.AudioPlayers(), 1u);
+    f.Play(20);  // 40 frames: past the clip's 0.5 s
+    EXPECT_EQ(f.AudioPlayers(), 0u);
+}
+
+TEST(SoundHolder, ThreeOptionsAreDrawnAboutEquallyAndOnlyTheFirstPackOfAKeyPlays) {
+    AudioFixture f;
+    auto a = AudioFixture::Tone("a", 300, 0.05), b = AudioFixture::Tone("b", 400, 0.05),
+         c = AudioFixture::Tone("c", 500, 0.05), other = AudioFixture::Tone("other", 600, 0.05);
+    f.holder.soundPacks = {{"Pick", {{a, 1}, {b, 1}, {c, 1}}}, {"Pick", {{other, 1}}}};
+    std::map<const AudioClip*, int> counts;
+    for (int i = 0; i < 900; ++i) {
+        SoundSource* source = f.holder.PlayFromSoundPack("Pick", false);
+        ASSERT_TRUE(source);
+        ++counts[source->Clip().get()];
+        source->Object().DestroyImmediate();
+    }
+    EXPECT_EQ(counts.count(other.get()), 0u);
+    for (auto* clip : {a.get(), b.get(), c.get()}) EXPECT_NEAR(counts[clip], 300, 60);
+}
+
+TEST(SoundHolder, NothingPlaysForAMissingKeyAnEmptyPackOrAnOptionWithoutClip) {
+    AudioFixture f;
+    f.holder.soundPacks = {{"Empty", {}}, {"Silent", {{nullptr, 1}}}};
+    EXPECT_EQ(f.holder.PlayFromSoundPack("Nope", false), nullptr);
+    EXPECT_EQ(f.holder.PlayFromSoundPack("Empty", false), nullptr);
+    EXPECT_EQ(f.holder.PlayFromSoundPack("Silent", false), nullptr);
+    EXPECT_EQ(f.holder.PlayFromSoundPack("silent", false), nullptr) << "keys are case-sensitive";
+    EXPECT_EQ(f.holder.GetRandomSound("Empty"), nullptr);
+    ASSERT_NE(f.holder.GetRandomSound("Silent"), nullptr) << "the drawn option is returned even without a clip";
+    EXPECT_EQ(f.AudioPlayers(), 0u);
+}
+
+TEST(SoundHolder, ALoopingSourceStaysAndKeepsSounding) {
+    AudioFixture f;
+    f.holder.soundPacks = {{"Hum", {{AudioFixture::Tone("hum", 220, 0.1), 1}}}};
+    SoundSource* source = f.holder.PlayFromSoundPack("Hum", true);
+    ASSERT_TRUE(source);
+    const auto samples = f.Play(30);  // half a second, five times the clip
+    float late = 0;
+    for (std::size_t i = samples.size() - 2000; i < samples.size(); ++i) late = std::max(late, std::abs(samples[i]));
+    EXPECT_GT(late, 0.1f);
+    EXPECT_EQ(f.AudioPlayers(), 1u);
+    source->Stop();
+    const auto after = f.Play(10);
+    float tail = 0;
+    for (std::size_t i = after.size() / 2; i < after.size(); ++i) tail = std::max(tail, std::abs(after[i]));
+    EXPECT_LT(tail, 1e-3f);
+}
+
+TEST(SoundtrackPlayer, PlaysTrackAfterTrack) {
+    AudioFixture f;
+    f.holder.soundPacks = {{"Soundtrack", {{AudioFixture::Tone("t1", 330, 0.5), 0.5f}}}};
+    auto& music = f.scene.CreateObject("Soundtrack").AddComponent<SoundtrackPlayer>();
+    int tracksSeen = 0;
+    Ref<SceneObject> current;
+    for (int frame = 0; frame < 100; ++frame) {
+        f.Play(1);
+        SceneObject* player = music.Object().FindChild("Soundtrack Player");
+        if (player && player != current.Get()) {
+            ++tracksSeen;
+            current = player;
+        }
+        EXPECT_LE(music.Object().ChildCount(), 2u);
+    }
+    EXPECT_GE(tracksSeen, 3) << "1.67 s of a 0.5 s track";
+}
+
+TEST(SoundtrackPlayer, WithoutAPlayableTrackStaysSilentAndTriesAgainEachSecond) {
+    AudioFixture f;
+    f.holder.soundPacks = {{"Soundtrack", {{nullptr, 1}}}};
+    auto& music = f.scene.CreateObject("Soundtrack").AddComponent<SoundtrackPlayer>();
+    f.Play(150);
+    EXPECT_EQ(music.Object().ChildCount(), 0u);
+    EXPECT_EQ(f.scene.GetRoutines().RunningCount(), 1u);
+    f.holder.soundPacks = {{"Soundtrack", {{AudioFixture::Tone("late", 330, 5), 1}}}};
+    f.Play(61);
+    EXPECT_EQ(music.Object().ChildCount(), 1u) << "picked up within a second";
+}
+
+}  // namespace
+}  // namespace oob
