@@ -1,0 +1,216 @@
+#include "platform/content/Content.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/content/JsonFile.h"
+#include "platform/content/ObjectBuilder.h"
+#include "platform/content/ObjectCompiler.h"
+#include "platform/core/Scene.h"
+
+namespace oob {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+Content* g_current = nullptr;
+}
+
+Content& Content::Current() {
+    assert(g_current && "no content loader is current");
+    return *g_current;
+}
+bool Content::HasCurrent() { return g_current != nullptr; }
+void Content::SetCurrent(Content* content) { g_current = content; }
+
+Content::Content(fs::path root, const TypeRegistry& registry) : _registry(registry) {
+    std::error_code ec;
+    _root = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    _rootName = _root.filename().string();
+    if (_rootName.empty()) _rootName = _root.string();
+}
+
+Content::~Content() {
+    if (g_current == this) g_current = nullptr;
+}
+
+std::string Content::Display(std::string_view relPath) const {
+    return _rootName + "/" + std::string(relPath);
+}
+
+void RemoveRepeatedErrors(ContentErrors& errors) {
+    ContentErrors unique;
+    for (auto& error : errors) {
+        if (std::find(unique.begin(), unique.end(), error) == unique.end())
+            unique.push_back(std::move(error));
+    }
+    errors = std::move(unique);
+}
+
+std::optional<content_detail::FilePlan> Content::CompileSceneFile(std::string_view relPath,
+                                                                  const json* parsed, ContentErrors& errors) {
+    std::string problem;
+    const auto path = ResolveContentPath(_root, relPath, problem);
+    if (!path) {
+        errors.push_back({Display(relPath), "", problem});
+        return std::nullopt;
+    }
+    std::optional<json> read;
+    if (!parsed) {
+        read = ReadContentJson(*path, Display(path->rel), errors);
+        if (!read) return std::nullopt;
+        parsed = &*read;
+    }
+    IdScope scope;
+    ParseContext ctx(_registry, this, &scope, Display(path->rel), errors);
+    auto plan = content_detail::CompileScene(*parsed, ctx, scope);
+    RemoveRepeatedErrors(errors);
+    return plan;
+}
+
+ContentErrors Content::LoadScene(std::string_view relPath, Scene& scene) {
+    ContentErrors errors;
+    const auto plan = CompileSceneFile(relPath, nullptr, errors);
+    if (!plan) return errors;
+    Scene::Build build(scene);
+    content_detail::BuildRoots(*plan, scene);
+    return errors;
+}
+
+ContentErrors Content::CheckScene(std::string_view relPath) {
+    ContentErrors errors;
+    CompileSceneFile(relPath, nullptr, errors);
+    return errors;
+}
+
+std::shared_ptr<Template> Content::LoadTemplate(std::string_view relPath, ContentErrors& errors) {
+    return LoadAsset<Template>(relPath, errors);
+}
+
+SceneObject& Content::Instantiate(const Template& templ, SceneObject* parent) {
+    assert(parent && "Instantiate(template, scene) builds a root");
+    Scene::Build build(parent->GetScene());
+    return content_detail::BuildCopy(templ, parent->GetScene(), parent);
+}
+
+SceneObject& Content::Instantiate(const Template& templ, Scene& scene) {
+    Scene::Build build(scene);
+    return content_detail::BuildCopy(templ, scene, nullptr);
+}
+
+std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_view relPath,
+                                            ContentErrors& errors) {
+    std::string problem;
+    const auto path = ResolveContentPath(_root, relPath, problem);
+    if (!path) {
+        errors.push_back({Display(relPath), "", problem});
+        return std::nullopt;
+    }
+    ContentErrors found;
+    auto loaded = Load(wanted, *path, nullptr, found, nullptr);
+    RemoveRepeatedErrors(found);
+    errors.insert(errors.end(), found.begin(), found.end());
+    return loaded;
+}
+
+std::optional<LoadedAsset> Content::LoadForField(std::type_index wanted, const std::string& relPath,
+                                                 const JsonPath& pointer, ParseContext& ctx) {
+    std::string problem;
+    const auto path = ResolveContentPath(_root, relPath, problem);
+    if (!path) {
+        ctx.Error(pointer, problem);
+        return std::nullopt;
+    }
+    ContentErrors found;
+    std::string cycle;
+    auto loaded = Load(wanted, *path, nullptr, found, &cycle);
+    if (!cycle.empty()) ctx.Error(pointer, cycle);
+    // The named file's own errors, which also make this field fail.
+    ctx.Absorb(std::move(found));
+    return loaded;
+}
+
+std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPath& path, const json* parsed,
+                                         ContentErrors& errors, std::string* cycle) {
+    const bool isTemplate = wanted == typeid(Template);
+    const AssetLoaderEntry* loader = isTemplate ? nullptr : _registry.FindLoader(wanted);
+    // A path may be asked for as a template, a data asset or by a loader: each is its own entry.
+    const std::string key = (isTemplate ? "template:"
+                             : loader   ? std::string(loader->type.name()) + ":"
+                                        : "asset:") +
+                            path.rel;
+    auto [it, fresh] = _cache.try_emplace(key);
+    CacheEntry& entry = it->second;
+    if (!fresh && entry.state == CacheEntry::State::Loading) {
+        std::string chain;
+        const auto start = std::find(_loading.begin(), _loading.end(), path.rel);
+        for (auto at = start; at != _loading.end(); ++at) chain += *at + " -> ";
+        if (cycle) *cycle = std::string(isTemplate ? "template" : "file") + " cycle: " + chain + path.rel;
+        return std::nullopt;
+    }
+    if (fresh) {
+        _loading.push_back(path.rel);
+        LoadFresh(wanted, path, parsed, entry);
+        _loading.pop_back();
+        RemoveRepeatedErrors(entry.errors);
+        entry.state =
+            entry.errors.empty() && entry.value ? CacheEntry::State::Ready : CacheEntry::State::Failed;
+    }
+    errors.insert(errors.end(), entry.errors.begin(), entry.errors.end());
+    return entry.state == CacheEntry::State::Ready ? entry.value : std::nullopt;
+}
+
+void Content::LoadFresh(std::type_index wanted, const ContentPath& path, const json* parsed,
+                        CacheEntry& entry) {
+    const std::string display = Display(path.rel);
+    ContentErrors& errors = entry.errors;
+    if (wanted != typeid(Template)) {
+        if (const AssetLoaderEntry* loader = _registry.FindLoader(wanted)) {
+            ContentError error{display, "", ""};
+            auto object = loader->load(LoadContext{path.rel, path.full, _root, display}, error);
+            if (!object) {
+                if (error.file.empty()) error.file = display;
+                if (error.message.empty()) error.message = "cannot be loaded as " + loader->name;
+                errors.push_back(std::move(error));
+                return;
+            }
+            entry.value = LoadedAsset{std::move(object), loader->thrower, loader->name};
+            return;
+        }
+    }
+    std::optional<json> read;
+    if (!parsed) {
+        read = ReadContentJson(path, display, errors);
+        if (!read) return;
+        parsed = &*read;
+    }
+    if (wanted == typeid(Template)) {
+        IdScope scope;
+        ParseContext ctx(_registry, this, &scope, display, errors);
+        auto plan = content_detail::CompileTemplate(*parsed, ctx, scope);
+        if (!plan) return;
+        auto templ = std::make_shared<Template>(path.rel,
+                                                std::make_unique<content_detail::FilePlan>(std::move(*plan)));
+        entry.value = LoadedAsset{std::move(templ), &ThrowAs<Template>, "Template"};
+        return;
+    }
+    ParseContext ctx(_registry, this, nullptr, display, errors);
+    const auto type = parsed->find("type");
+    if (type == parsed->end() || !type->is_string()) {
+        ctx.Error(type == parsed->end() ? "" : "/type",
+                  "a data asset needs \"type\": the name of a registered asset type" +
+                      (type == parsed->end() ? std::string() : ", got " + Got(*type)));
+        return;
+    }
+    const auto& name = type->get_ref<const std::string&>();
+    const AssetType* assetType = _registry.FindAsset(name);
+    if (!assetType) {
+        ctx.Error("/type", "unknown asset type \"" + name + "\"" + DidYouMean(name, _registry.AssetNames()));
+        return;
+    }
+    auto object = assetType->read(*parsed, ctx);
+    if (object) entry.value = LoadedAsset{std::move(object), assetType->thrower, assetType->name};
+}
+
+}  // namespace oob

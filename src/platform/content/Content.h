@@ -1,0 +1,110 @@
+// The game's content loader: scenes, templates and data assets under one content root, each file
+// checked in full before anything is built, so a bad file never leaves a half-built scene. The app
+// makes one at start (with its TypeRegistry) and sets it Current; gameplay builds templates through it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/content/ContentError.h"
+#include "platform/content/JsonFile.h"
+#include "platform/content/ParseContext.h"
+#include "platform/content/Template.h"
+#include "platform/content/TypeRegistry.h"
+
+namespace oob {
+
+class Scene;
+class SceneObject;
+
+class Content : private AssetSource {
+public:
+    Content(std::filesystem::path root, const TypeRegistry& registry);
+    ~Content() override;
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    static Content& Current();
+    static bool HasCurrent();
+    static void SetCurrent(Content* content);
+
+    const std::filesystem::path& Root() const { return _root; }
+    const TypeRegistry& Registry() const { return _registry; }
+    // A path inside the root as errors show it: "<root folder name>/<path>".
+    std::string Display(std::string_view relPath) const;
+
+    // Builds every object of the file inside one Scene::Build: all constructors, then the fields and
+    // references, then the creation steps in CreationOrder as the build closes. Nothing is built when
+    // the file has errors; they are returned (empty on success).
+    ContentErrors LoadScene(std::string_view relPath, Scene& scene);
+    // Checks a scene file without building it.
+    ContentErrors CheckScene(std::string_view relPath);
+
+    // Loaded once per path and kept; null with errors appended when the file (or one it names) is bad.
+    std::shared_ptr<Template> LoadTemplate(std::string_view relPath, ContentErrors& errors);
+    template <class T>
+    std::shared_ptr<T> LoadAsset(std::string_view relPath, ContentErrors& errors);
+
+    // A fresh copy as the last child of parent (or a root of scene), the template root's authored
+    // transform taken as local to the parent. Its creation steps run before this returns (in a nested
+    // Scene::Build), its first-enabled steps before the next frame. References resolve within the copy.
+    SceneObject& Instantiate(const Template& templ, SceneObject* parent);
+    SceneObject& Instantiate(const Template& templ, Scene& scene);
+
+    // Checks every JSON file under the root (scenes, templates, data assets) and every file a loader
+    // claims; all their errors, each once.
+    ContentErrors CheckAll();
+
+private:
+    struct CacheEntry {
+        enum class State { Loading, Ready, Failed } state = State::Loading;
+        std::optional<LoadedAsset> value;
+        ContentErrors errors;
+    };
+    std::optional<LoadedAsset> LoadForField(std::type_index wanted, const std::string& path,
+                                            const JsonPath& at, ParseContext& ctx) override;
+    std::optional<LoadedAsset> LoadTop(std::type_index wanted, std::string_view relPath,
+                                       ContentErrors& errors);
+    // The cached file, loaded now if need be; cycle is set (and nothing returned) when it is being loaded.
+    std::optional<LoadedAsset> Load(std::type_index wanted, const ContentPath& path,
+                                    const nlohmann::json* parsed, ContentErrors& errors, std::string* cycle);
+    void LoadFresh(std::type_index wanted, const ContentPath& path, const nlohmann::json* parsed,
+                   CacheEntry& entry);
+    std::optional<content_detail::FilePlan> CompileSceneFile(std::string_view relPath,
+                                                             const nlohmann::json* parsed,
+                                                             ContentErrors& errors);
+    std::string TypeNameOf(std::type_index type) const { return _registry.NameOf(type); }
+
+    std::filesystem::path _root;
+    std::string _rootName;
+    const TypeRegistry& _registry;
+    std::map<std::string, CacheEntry> _cache;
+    std::vector<std::string> _loading;  // files being loaded now, outermost first
+};
+
+// The same check for a root, as `oobleck --check` runs it.
+ContentErrors CheckAll(const std::filesystem::path& root, const TypeRegistry& registry);
+
+// Drops repeats (a bad file named from several places reports its errors once), keeping the order.
+void RemoveRepeatedErrors(ContentErrors& errors);
+
+template <class T>
+std::shared_ptr<T> Content::LoadAsset(std::string_view relPath, ContentErrors& errors) {
+    auto loaded = LoadTop(typeid(T), relPath, errors);
+    if (!loaded) return nullptr;
+    const auto cast = CatchAs<T>(loaded->thrower, loaded->object.get());
+    if (!cast) {
+        errors.push_back(
+            {Display(relPath), "", "is a " + loaded->typeName + ", not a " + TypeNameOf(typeid(T))});
+        return nullptr;
+    }
+    return std::shared_ptr<T>(loaded->object, *cast);
+}
+
+}  // namespace oob

@@ -1,0 +1,53 @@
+// A content file after checking: its object tree with every value read and every reference turned
+// into a slot, ready to be built any number of times. Made by ObjectCompiler, built by ObjectBuilder.
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/content/RegistryEntries.h"
+
+namespace oob {
+
+class Template;
+
+namespace content_detail {
+
+struct ComponentPlan {
+    const ComponentType* type = nullptr;
+    int slot = -1;
+    ComponentSetter setter;  // empty when nothing is authored
+    std::size_t jsonIndex = 0;
+};
+
+struct ObjectPlan {
+    std::string name;
+    bool hasName = false;
+    std::optional<bool> active;
+    std::optional<std::string> layer;
+    std::optional<std::string> tag;
+    std::optional<glm::vec3> position;
+    std::optional<glm::quat> rotation;
+    std::optional<glm::vec3> scale;
+    int slot = -1;
+    // Built from this template; the values above, when authored, override its root's.
+    std::shared_ptr<const Template> templ;
+    std::vector<int> mirroredSlots;  // the template root's components, as this file's slots
+    std::vector<ComponentPlan> components;
+    std::vector<ObjectPlan> children;
+    std::size_t jsonIndex = 0;  // in the parent's "children" or the file's "objects"
+};
+
+struct FilePlan {
+    std::vector<ObjectPlan> roots;
+    int objectSlots = 0;
+    int componentSlots = 0;
+    int objectCount = 0;  // objects one build makes, nested templates included
+};
+
+}  // namespace content_detail
+}  // namespace oob
