@@ -26,7 +26,7 @@ struct Stage {
     std::vector<MeshDraw> draws;
     std::vector<Sprite> sprites;
     ViewProjection camera;
-    DirectionalLight light;
+    Lighting light;
     Viewport viewport;
     std::size_t triangles = 0;
 

@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/GameTypes.h"
+#include "app/WindowRun.h"
 #include "platform/content/Content.h"
 
 namespace oob {
@@ -21,14 +22,19 @@ int CheckContent(const Options& options, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
+    const auto launched = std::chrono::steady_clock::now();
     if (options.check) return CheckContent(options, out, err);
     int exitCode = 0;
     auto game = Game::Create(options, err, exitCode);
     if (!game) return exitCode;
-    // The window arrives with the screen work; until then every run is headless.
-    while (!game->ShouldStop()) game->Frame(1.0 / 60.0);
+    // Headless runs draw only when a screenshot is asked for.
+    if (options.headless && options.screenshotFile.empty()) {
+        while (!game->ShouldStop()) game->Frame(1.0 / 60.0);
+    } else {
+        exitCode = RunWindowed(*game, launched, err);
+    }
     game->Finish(out);
-    return 0;
+    return exitCode;
 }
 
 }  // namespace oob

@@ -25,6 +25,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
     app.add_option("--at", o.screenshotAt, "time of the screenshot, seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");
+    app.add_option("--font", o.fontFile, "TrueType font of the interface (default DejaVu Sans Bold)");
     app.add_flag("--fps", o.fps, "show a frame-time counter");
     app.add_flag("--profile", o.profile, "print frame-time percentiles at exit");
     app.add_flag("--check", o.check, "validate the content and exit");

@@ -24,6 +24,7 @@ struct Options {
     std::string screenshotFile;
     double screenshotAt = 0;
     std::string audioOut;
+    std::string fontFile;  // empty: DejaVu Sans Bold from the system's fonts
     bool fps = false;
     bool check = false;
     bool profile = false;

@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ public:
     Routines& GetRoutines() { return _routines; }
     Tweens& GetTweens() { return _tweens; }
     bool HasQuit() const { return _quit; }
+    // How far game time is between the last fixed step and the next one, 0..1: drawing interpolates by it.
+    double FixedStepBlend() const { return std::clamp(_fixedAccumulator / Time::kFixedStep, 0.0, 1.0); }
 
     // Live components in creation order (for tests and tools).
     std::size_t LiveComponentCount() const;

@@ -3,6 +3,7 @@
 // a copy is a plain value copy that shares only the (immutable) textures.
 #pragma once
 
+#include <filesystem>
 #include <glm/vec4.hpp>
 #include <map>
 #include <memory>
@@ -35,6 +36,13 @@ public:
         _textures[std::string(name)] = std::move(texture);
     }
 
+    // A texture known by its file until a renderer with a GL context uploads it (material files are
+    // read before, or without, a context); SetTexture of the same name then takes its place.
+    void SetTextureFile(std::string_view name, std::filesystem::path file) {
+        _textureFiles[std::string(name)] = std::move(file);
+    }
+    const std::map<std::string, std::filesystem::path, std::less<>>& TextureFiles() const { return _textureFiles; }
+
     std::optional<glm::vec4> FindColor(std::string_view name) const;
     std::optional<float> FindFloat(std::string_view name) const;
     const Texture* FindTexture(std::string_view name) const;
@@ -58,6 +66,7 @@ private:
     std::map<std::string, glm::vec4, std::less<>> _colours;
     std::map<std::string, float, std::less<>> _floats;
     std::map<std::string, std::shared_ptr<const Texture>, std::less<>> _textures;
+    std::map<std::string, std::filesystem::path, std::less<>> _textureFiles;
 };
 
 }  // namespace oob

@@ -151,7 +151,7 @@ void Renderer::DrawSky(const Material& sky) {
 }
 
 void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
-                       const DirectionalLight& light) {
+                       const Lighting& light) {
     program.shader->Use();
     ShaderProgram::Set(program.model, draw.model);
     ShaderProgram::Set(program.view, camera.view);
@@ -168,7 +168,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
 }
 
 void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
-                          const DirectionalLight& light) {
+                          const Lighting& light) {
     std::vector<std::pair<float, const MeshDraw*>> transparent;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

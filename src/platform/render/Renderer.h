@@ -31,7 +31,8 @@ struct ViewProjection {
     glm::mat4 projection{1};
 };
 
-struct DirectionalLight {
+// What the lit shaders get from the scene's directional light (the DirectionalLight component).
+struct Lighting {
     glm::vec3 direction{0, -1, 0};  // the way the light travels, like a sun's forward vector
     glm::vec3 colour{1};
     float intensity = 1;
@@ -78,7 +79,7 @@ public:
     // (_Exponent shapes it); the material's own shader name is not used.
     void DrawSky(const Material& sky);
     // Opaque draws in the given order, then transparent ones far to near.
-    void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const DirectionalLight& light);
+    void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const Lighting& light);
 
     // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
     void DrawQuad(const UiQuad& quad);
@@ -104,7 +105,7 @@ private:
     const Program* Find(const std::string& shader);
     void Apply(const Program& program, const Material& material);
     void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
-                 const DirectionalLight& light);
+                 const Lighting& light);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                 glm::vec4 colour);
     void FlushUi();

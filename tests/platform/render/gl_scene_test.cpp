@@ -35,7 +35,7 @@ protected:
 
     Material sky{"sky"};
     ViewProjection camera;
-    DirectionalLight light;
+    Lighting light;
 };
 
 TEST_F(RenderGlScene, RedLitBoxAtTheCentreUnderTheSkyGradient) {

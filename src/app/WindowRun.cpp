@@ -1,0 +1,172 @@
+#include "app/WindowRun.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/window/Window.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+namespace oob {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void DrawPauseOverlay(SceneRenderer& draw, Viewport viewport) {
+    Renderer& renderer = draw.GetRenderer();
+    const PixelRect screen{0, 0, static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
+    renderer.DrawQuad({screen, glm::vec4(0.02f, 0.03f, 0.06f, 0.6f), {}, 1});
+    const float size = static_cast<float>(viewport.height) * 0.06f;
+    const std::vector<TextRun> title{TextRun::Text("PAUSED")};
+    const std::vector<TextRun> hint{TextRun::Text("tap or press Escape to go on")};
+    const float mid = static_cast<float>(viewport.height) * 0.5f;
+    renderer.DrawText(draw.GetFont(), title, size, {0, mid, screen.width, size * 1.5f}, TextAlign::Centre,
+                      glm::vec4(1));
+    renderer.DrawText(draw.GetFont(), hint, size * 0.4f, {0, mid - size, screen.width, size}, TextAlign::Centre,
+                      glm::vec4(0.85f, 0.88f, 0.95f, 1));
+    renderer.EndFrame();
+}
+
+void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, double frameSeconds) {
+    const float size = std::max(14.0f, static_cast<float>(viewport.height) * 0.022f);
+    const std::vector<TextRun> text{
+        TextRun::Text(fmt::format("{:.1f} ms  {:.0f} fps", frameSeconds * 1000, frameSeconds > 0 ? 1 / frameSeconds : 0))};
+    draw.GetRenderer().DrawText(draw.GetFont(), text, size,
+                                {8, static_cast<float>(viewport.height) - size * 1.6f, 400, size * 1.4f},
+                                TextAlign::Left, glm::vec4(1, 1, 0.6f, 1));
+    draw.GetRenderer().EndFrame();
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string ScreenshotName(const std::filesystem::path& dir) {
+    const std::time_t now = std::time(nullptr);
+    return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
+}
+}  // namespace
+
+bool NoDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (!x || !*x) && (!wayland || !*wayland);
+}
+
+int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
+    const Options& options = game.GetOptions();
+    WindowOptions windowOptions;
+    windowOptions.offscreen = options.headless || NoDisplay();
+    windowOptions.vsync = !windowOptions.offscreen && !options.profile;
+    std::string error;
+    auto window = Window::Create(windowOptions, &error);
+    if (!window) {
+        err << "oobleck: cannot open a window: " << error << "\n";
+        return 1;
+    }
+    const std::filesystem::path content = Content::Current().Root();
+    auto draw = SceneRenderer::Create((content / "shaders").string(), options.fontFile, &error);
+    if (!draw) {
+        err << "oobleck: " << error << "\n";
+        return 2;
+    }
+    // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every run.
+    const bool fixedFrames = windowOptions.offscreen || !options.screenshotFile.empty();
+    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+
+    bool paused = false;
+    bool quit = false;
+    bool shotTaken = options.screenshotFile.empty();
+    bool firstFrameReported = false;
+    std::vector<double> frameTimes;
+    Clock::time_point last = Clock::now();
+    double shownFrameTime = 0;
+    while (!quit && !game.ShouldStop()) {
+        bool screenshotKey = false;
+        for (const WindowEvent& event : window->PollEvents()) {
+            switch (event.kind) {
+                case WindowEventKind::PointerDown:
+                    // The tap that ends a pause is the player's "go on", not a game input.
+                    if (paused) {
+                        paused = false;
+                    } else {
+                        game.PointerDown(event.position);
+                    }
+                    break;
+                case WindowEventKind::PointerUp:
+                    if (!paused) game.PointerUp(event.position);
+                    break;
+                case WindowEventKind::PointerMove:
+                    if (!paused) game.PointerMove(event.position);
+                    break;
+                case WindowEventKind::KeyEscape: paused = !paused; break;
+                case WindowEventKind::FocusLost:
+                case WindowEventKind::Minimised: paused = true; break;
+                case WindowEventKind::KeyF12: screenshotKey = true; break;
+                case WindowEventKind::QuitRequested: quit = true; break;
+                default: break;
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        const double measured = std::min(Seconds(now - last), 0.1);
+        last = now;
+        if (!paused) game.Frame(fixedFrames ? 1.0 / 60.0 : measured);
+
+        const glm::ivec2 size = window->DrawableSize();
+        const Viewport viewport{0, 0, size.x, size.y};
+        const Clock::time_point drawStart = Clock::now();
+        draw->Draw(game.GetScene(), viewport, static_cast<float>(game.GetScene().FixedStepBlend()));
+        if (paused) DrawPauseOverlay(*draw, viewport);
+        if (options.fps) DrawFrameCounter(*draw, viewport, shownFrameTime);
+
+        if (!shotTaken && game.GetScene().GetTime().realTime + 1e-9 >= options.screenshotAt) {
+            if (!SaveScreenshot(options.screenshotFile, viewport, &error)) {
+                err << "oobleck: " << error << "\n";
+                return 2;
+            }
+            shotTaken = true;
+        }
+        if (screenshotKey) {
+            const std::string file = ScreenshotName(dataDir);
+            if (SaveScreenshot(file, viewport, &error)) {
+                Log::Format("screenshot: {}", file);
+            } else {
+                Log::Write(error);
+            }
+        }
+        if (options.profile) {
+            Renderer::Finish();
+            frameTimes.push_back(Seconds(Clock::now() - now));
+        }
+        window->Swap();
+        if (!firstFrameReported && options.profile) {
+            firstFrameReported = true;
+            err << fmt::format("profile: launch to first drawn frame {:.1f} ms\n", Seconds(Clock::now() - launched) * 1000);
+        }
+        shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
+    }
+    if (options.profile) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        err << fmt::format(
+            "profile: {} frames, frame ms p50 {:.2f} p90 {:.2f} p99 {:.2f} max {:.2f} ({:.0f} fps at p50), peak RSS {:.1f} MB\n",
+            frameTimes.size(), Percentile(frameTimes, 0.5) * 1000, Percentile(frameTimes, 0.9) * 1000,
+            Percentile(frameTimes, 0.99) * 1000, Percentile(frameTimes, 1.0) * 1000,
+            Percentile(frameTimes, 0.5) > 0 ? 1 / Percentile(frameTimes, 0.5) : 0, usage.ru_maxrss / 1024.0);
+    }
+    return 0;
+}
+
+}  // namespace oob

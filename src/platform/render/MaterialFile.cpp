@@ -1,0 +1,251 @@
+#include "platform/render/MaterialFile.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+namespace oob {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A material is a handful of lines; anything bigger is not one, and the depth cap keeps the parser
+// from building deep documents out of a hostile file.
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+constexpr int kMaxDepth = 8;
+
+std::string Escape(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// What was found instead, as the content loader words it: scalars as written, containers by kind.
+std::string Got(const json& j) {
+    if (j.is_array()) return "an array";
+    if (j.is_object()) return "an object";
+    return j.dump();
+}
+
+class Reader {
+public:
+    Reader(fs::path root, MaterialFileError& error) : _root(std::move(root)), _error(error) {}
+
+    std::shared_ptr<Material> Read(const json& doc, std::string name) {
+        if (!doc.is_object()) {
+            Fail("", "expected an object, got " + Got(doc));
+            return nullptr;
+        }
+        auto material = std::make_shared<Material>("lit", std::move(name));
+        for (const auto& [key, value] : doc.items()) {
+            const std::string at = "/" + Escape(key);
+            bool ok = true;
+            if (key == "shader")
+                ok = Shader(value, at, *material);
+            else if (key == "transparent")
+                ok = Transparent(value, at, *material);
+            else if (key == "colors")
+                ok = Properties(value, at, [&](const std::string& n, const json& v, const std::string& p) {
+                    return Colour(n, v, p, *material);
+                });
+            else if (key == "floats")
+                ok = Properties(value, at, [&](const std::string& n, const json& v, const std::string& p) {
+                    return Float(n, v, p, *material);
+                });
+            else if (key == "textures")
+                ok = Properties(value, at, [&](const std::string& n, const json& v, const std::string& p) {
+                    return TextureFile(n, v, p, *material);
+                });
+            else
+                ok = Fail(at, "unknown key \"" + key +
+                                  "\" (a material has shader, transparent, colors, floats, textures)");
+            if (!ok) return nullptr;
+        }
+        return material;
+    }
+
+private:
+    bool Fail(std::string pointer, std::string message) {
+        _error.pointer = std::move(pointer);
+        _error.message = std::move(message);
+        return false;
+    }
+
+    bool Shader(const json& value, const std::string& at, Material& material) {
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            return Fail(at, "expected a shader name, got " + Got(value));
+        const std::string& shader = value.get_ref<const std::string&>();
+        const bool plain = std::all_of(shader.begin(), shader.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        });
+        const fs::path base = _root / "shaders" / shader;
+        std::error_code ec;
+        if (!plain || !fs::is_regular_file(base.string() + ".vert", ec) ||
+            !fs::is_regular_file(base.string() + ".frag", ec))
+            return Fail(at, "unknown shader \"" + shader + "\" (known: " + KnownShaders() + ")");
+        material.SetShader(shader);
+        return true;
+    }
+
+    std::string KnownShaders() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(_root / "shaders", ec))
+            if (entry.path().extension() == ".frag") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+        return out.empty() ? "none in " + (_root / "shaders").string() : out;
+    }
+
+    bool Transparent(const json& value, const std::string& at, Material& material) {
+        if (!value.is_boolean()) return Fail(at, "expected true or false, got " + Got(value));
+        material.SetTransparent(value.get<bool>());
+        return true;
+    }
+
+    // Every section maps property names, which the shaders' uniforms share, to values.
+    template <class Each>
+    bool Properties(const json& section, const std::string& at, Each each) {
+        if (!section.is_object()) return Fail(at, "expected an object of properties, got " + Got(section));
+        for (const auto& [name, value] : section.items()) {
+            const std::string pointer = at + "/" + Escape(name);
+            if (name.size() < 2 || name[0] != '_')
+                return Fail(pointer, "property names start with '_' (\"_BaseColor\"), got \"" + name + "\"");
+            if (!each(name, value, pointer)) return false;
+        }
+        return true;
+    }
+
+    bool Number(const json& value, const std::string& at, float& out) {
+        if (!value.is_number()) return Fail(at, "expected a number, got " + Got(value));
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > 1e6) return Fail(at, Got(value) + " is out of range");
+        out = float(d);
+        return true;
+    }
+
+    bool Colour(const std::string& name, const json& value, const std::string& at, Material& material) {
+        if (!value.is_array() || value.size() < 3 || value.size() > 4)
+            return Fail(at, "expected an array of 3 or 4 numbers (r, g, b[, a]), got " + Got(value));
+        glm::vec4 colour{0, 0, 0, 1};
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (!Number(value[i], at + "/" + std::to_string(i), colour[int(i)])) return false;
+        material.SetColor(name, colour);
+        return true;
+    }
+
+    bool Float(const std::string& name, const json& value, const std::string& at, Material& material) {
+        float number = 0;
+        if (!Number(value, at, number)) return false;
+        material.SetFloat(name, number);
+        return true;
+    }
+
+    bool TextureFile(const std::string& name, const json& value, const std::string& at, Material& material) {
+        if (!value.is_string())
+            return Fail(at, "expected a file path relative to the content root, got " + Got(value));
+        const fs::path relative(value.get_ref<const std::string&>());
+        const fs::path normal = relative.lexically_normal();
+        if (relative.empty() || relative.is_absolute() || (!normal.empty() && *normal.begin() == ".."))
+            return Fail(at, Got(value) + " leaves the content root");
+        const fs::path file = _root / normal;
+        int width = 0, height = 0, channels = 0;
+        if (!stbi_info(file.string().c_str(), &width, &height, &channels))
+            return Fail(at, Got(value) + " is not a readable image");
+        material.SetTextureFile(name, file);
+        return true;
+    }
+
+    fs::path _root;
+    MaterialFileError& _error;
+};
+
+void SetLineAndColumn(const std::string& text, std::size_t byte, MaterialFileError& error) {
+    error.line = 1;
+    error.column = 1;
+    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++error.line;
+            error.column = 1;
+        } else {
+            ++error.column;
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, const fs::path& contentRoot,
+                                           MaterialFileError& error) {
+    error = {};
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || !fs::is_regular_file(file, ec)) {
+        error.message = "cannot be read";
+        return nullptr;
+    }
+    if (size > kMaxFileBytes) {
+        error.message = "is too big for a material file (" + std::to_string(size) + " bytes)";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (!in && !in.eof()) {
+        error.message = "cannot be read";
+        return nullptr;
+    }
+
+    bool tooDeep = false;
+    json doc;
+    try {
+        doc = json::parse(text, [&](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxDepth) tooDeep = true;
+            return !tooDeep;
+        });
+    } catch (const json::parse_error& e) {
+        SetLineAndColumn(text, e.byte, error);
+        std::string what = e.what();
+        // The library's text repeats the position; keep what it says after it.
+        const auto colon = what.find(": ", what.find("column"));
+        error.message = colon == std::string::npos ? what : what.substr(colon + 2);
+        return nullptr;
+    }
+    if (tooDeep) {
+        error.message = "nests deeper than a material can (" + std::to_string(kMaxDepth) + " levels)";
+        return nullptr;
+    }
+    return Reader(contentRoot, error).Read(doc, file.stem().string());
+}
+
+std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, std::string& error) {
+    MaterialFileError detail;
+    auto material = LoadMaterialFile(file, file.parent_path().parent_path(), detail);
+    if (material) return material;
+    if (detail.line > 0)
+        error = file.string() + ":" + std::to_string(detail.line) + ":" + std::to_string(detail.column) +
+                ": " + detail.message;
+    else if (!detail.pointer.empty())
+        error = file.string() + ": " + detail.pointer + ": " + detail.message;
+    else
+        error = file.string() + ": " + detail.message;
+    return nullptr;
+}
+
+}  // namespace oob

@@ -1,0 +1,36 @@
+#include "platform/render/MeshCache.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/MeshHolder.h"
+
+namespace oob {
+
+const GpuMesh* MeshCache::For(const MeshHolder& holder) {
+    if (const MeshData* data = holder.CustomMesh()) {
+        Custom& entry = _custom[&holder];
+        const bool stale = entry.token.expired() || entry.token.lock() != holder.Token().lock();
+        if (stale || entry.revision != holder.CustomRevision() || !entry.mesh) {
+            entry.token = holder.Token();
+            entry.revision = holder.CustomRevision();
+            entry.mesh = data->triangles.empty() ? nullptr : std::make_unique<GpuMesh>(*data);
+        }
+        return entry.mesh.get();
+    }
+    if (auto found = _primitives.find(holder.mesh); found != _primitives.end()) return found->second.get();
+    if (_unknown.count(holder.mesh)) return nullptr;
+    auto data = MeshHolder::MakePrimitive(holder.mesh);
+    if (!data) {
+        Log::Format("render: no mesh '{}' (the primitives are box, capsule, sphere, cylinder, plane)",
+                    holder.mesh);
+        _unknown.insert(holder.mesh);
+        return nullptr;
+    }
+    auto [it, inserted] = _primitives.emplace(holder.mesh, std::make_unique<GpuMesh>(*data));
+    return it->second.get();
+}
+
+void MeshCache::DropUnused() {
+    std::erase_if(_custom, [](const auto& entry) { return entry.second.token.expired(); });
+}
+
+}  // namespace oob

@@ -1,0 +1,39 @@
+// Draws its object's MeshHolder mesh with a material from content (materials/*.json). Gameplay that
+// changes colours of one object only asks MaterialForWrite(), which copies the shared material on first
+// use, so the asset and every other renderer keep theirs. The SceneRenderer draws it while active.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+
+namespace oob {
+
+class MeshRenderer : public Component {
+public:
+    using Component::Component;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("material", &MeshRenderer::_material);
+        f.Field("castShadows", &MeshRenderer::castShadows);
+    }
+
+    // Kept for content; there is no shadow pass.
+    bool castShadows = false;
+
+    // What it draws: its own copy once one was made, else the shared material. Null draws nothing.
+    const std::shared_ptr<Material>& SharedMaterial() const { return _material; }
+    // Gives it another material (a copy gameplay made, another asset); a previous own copy is dropped.
+    void SetSharedMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
+    // This renderer's own material, copied from the shared one on first call; null without a material.
+    Material* MaterialForWrite();
+    bool HasOwnMaterial() const { return _material && _material == _own; }
+
+private:
+    std::shared_ptr<Material> _material;
+    std::shared_ptr<Material> _own;
+};
+
+}  // namespace oob

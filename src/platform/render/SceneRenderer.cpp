@@ -1,0 +1,153 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <filesystem>
+#include <glm/matrix.hpp>
+
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/InterpolatedMotion.h"
+#include "platform/render/MeshHolder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/Canvas.h"
+
+namespace oob {
+
+// What one walk over the active objects finds, in hierarchy order.
+struct SceneRenderer::Collected {
+    struct Mesh {
+        MeshRenderer* renderer;
+        const InterpolatedMotion* motion;  // on the object or its nearest ancestor that has one
+    };
+    std::vector<Mesh> meshes;
+    DirectionalLight* light = nullptr;
+    std::vector<CameraBrain*> brains;
+    std::vector<Canvas*> canvases;
+
+    void Walk(SceneObject& object, const InterpolatedMotion* motion) {
+        if (!object.ActiveSelf() || object.IsDestroyed()) return;
+        bool canvas = false;
+        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component& component = object.ComponentAt(i);
+            if (!component.IsAlive()) continue;
+            if (auto* found = dynamic_cast<InterpolatedMotion*>(&component)) motion = found;
+        }
+        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component& component = object.ComponentAt(i);
+            if (!component.IsAlive() || !component.IsEnabled()) continue;
+            if (auto* renderer = dynamic_cast<MeshRenderer*>(&component)) {
+                meshes.push_back({renderer, motion});
+            } else if (auto* sun = dynamic_cast<DirectionalLight*>(&component)) {
+                if (!light) light = sun;
+            } else if (auto* brain = dynamic_cast<CameraBrain*>(&component)) {
+                brains.push_back(brain);
+            } else if (auto* ui = dynamic_cast<Canvas*>(&component)) {
+                canvases.push_back(ui);
+                canvas = true;
+            }
+        }
+        if (canvas) return;  // the UI pass walks a canvas's subtree itself
+        for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), motion);
+    }
+};
+
+SceneRenderer::SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font,
+                             std::string spriteDir)
+    : _renderer(std::move(renderer)), _font(std::move(font)), _sprites(std::move(spriteDir)) {
+    _defaultSky = std::make_shared<Material>(DaytimeSky());
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(const std::string& shaderDir,
+                                                     const std::string& fontPath, std::string* error) {
+    auto renderer = Renderer::Create(shaderDir, error);
+    if (!renderer) return nullptr;
+    auto font = Font::FromFile(fontPath.empty() ? Font::DefaultPath() : fontPath, error);
+    if (!font) return nullptr;
+    std::filesystem::path shaders = std::filesystem::path(shaderDir).lexically_normal();
+    if (!shaders.has_filename()) shaders = shaders.parent_path();
+    return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(renderer), std::move(font),
+                                                            (shaders.parent_path() / "sprites").string()));
+}
+
+Material SceneRenderer::DaytimeSky() {
+    Material sky("sky", "daytime");
+    sky.SetColor("_TopColor", {0.25f, 0.52f, 0.90f, 1});
+    sky.SetColor("_BottomColor", {0.80f, 0.90f, 0.98f, 1});
+    sky.SetFloat("_Exponent", 0.7f);
+    return sky;
+}
+
+void SceneRenderer::SetDefaultSky(std::shared_ptr<Material> sky) {
+    _defaultSky = sky ? std::move(sky) : std::make_shared<Material>(DaytimeSky());
+}
+
+void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
+    Canvas::SetScreenSize(viewport.width, viewport.height);
+    Camera::SetScreenSize(viewport.width, viewport.height);
+    Collected found;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+    // Tweens and late updates moved the targets after the brains ran; place the cameras from where
+    // things are now so the view is not a frame behind.
+    for (CameraBrain* brain : found.brains) brain->Refresh();
+    for (Canvas* canvas : found.canvases) canvas->Layout();
+
+    const Material& sky = RenderSettings::Skybox() ? *RenderSettings::Skybox() : *_defaultSky;
+    _renderer->BeginFrame(viewport, sky.GetColor("_BottomColor", glm::vec4(0, 0, 0, 1)));
+    _renderer->DrawSky(sky);
+    DrawWorld(scene, found, stepBlend);
+    for (Canvas* canvas : found.canvases) DrawCanvas(canvas->Object());
+    _renderer->EndFrame();
+    _meshes.DropUnused();
+}
+
+void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend) {
+    const Camera* camera = Camera::Main();
+    if (!camera || &camera->GetScene() != &scene || !camera->IsEnabled() ||
+        !camera->Object().ActiveInHierarchy())
+        return;
+    const ViewProjection view{camera->ViewMatrix(), camera->ProjectionMatrix()};
+    const Lighting lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
+
+    _draws.clear();
+    for (const Collected::Mesh& mesh : found.meshes) {
+        const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
+        const MeshHolder* holder = mesh.renderer->GetComponent<MeshHolder>();
+        if (!material || !holder) continue;
+        const GpuMesh* gpu = _meshes.For(*holder);
+        if (!gpu) continue;
+        ResolveTextures(*material);
+        glm::mat4 model = mesh.renderer->Object().WorldMatrix();
+        if (mesh.motion && stepBlend < 1) {
+            // The whole subtree follows its mover: undo the mover's placement, redo it interpolated.
+            const SceneObject& mover = mesh.motion->Object();
+            model = &mover == &mesh.renderer->Object()
+                        ? mesh.motion->DrawMatrix(stepBlend)
+                        : mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mover.WorldMatrix()) * model;
+        }
+        _draws.push_back({gpu, material.get(), model});
+    }
+    _renderer->DrawMeshes(_draws, view, lighting);
+}
+
+void SceneRenderer::ResolveTextures(Material& material) {
+    for (const auto& [name, file] : material.TextureFiles()) {
+        if (material.FindTexture(name)) continue;
+        const std::string key = file.string();
+        auto cached = _textures.find(key);
+        if (cached == _textures.end()) {
+            std::string error;
+            std::shared_ptr<const Texture> texture =
+                Texture::FromPngFile(key, &error, {.linear = true, .repeat = true, .mipmaps = true});
+            if (!texture) Log::Format("render: material '{}': {}", material.Name(), error);
+            cached = _textures.emplace(key, std::move(texture)).first;
+        }
+        if (cached->second) material.SetTexture(name, cached->second);
+    }
+}
+
+}  // namespace oob

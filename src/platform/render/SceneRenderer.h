@@ -1,0 +1,70 @@
+// Draws a Scene: the sky (RenderSettings::Skybox()), every active MeshRenderer seen by the main camera
+// and lit by the first active DirectionalLight, then every Canvas's UI over it. The app creates one once
+// the window's GL context exists and calls Draw once a frame after the scene's update, before the swap.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Font.h"
+#include "platform/render/MeshCache.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SpriteSet.h"
+#include "platform/render/TextLayout.h"
+
+namespace oob {
+
+class Scene;
+class SceneObject;
+class Canvas;
+class Image;
+class TextLabel;
+
+class SceneRenderer {
+public:
+    // shaderDir is content/shaders; sprites come from its sibling folder sprites/. An empty fontPath
+    // takes Font::DefaultPath(). Null with *error naming the file that failed.
+    static std::unique_ptr<SceneRenderer> Create(const std::string& shaderDir, const std::string& fontPath,
+                                                 std::string* error);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Sets the canvas and camera screen sizes from the viewport, places the cameras (CameraBrain::Refresh)
+    // and lays the canvases out, then draws the whole frame. stepBlend is how far the scene's time is
+    // between its last fixed step and the next one (0..1); objects under an InterpolatedMotion are drawn
+    // that far along their last step, everything else where it is. 1 draws all as they are.
+    void Draw(Scene& scene, Viewport viewport, float stepBlend = 1);
+
+    // The sky when RenderSettings has none: a clear daytime gradient.
+    void SetDefaultSky(std::shared_ptr<Material> sky);
+    static Material DaytimeSky();
+
+    Renderer& GetRenderer() { return *_renderer; }
+    Font& GetFont() { return *_font; }
+    SpriteSet& Sprites() { return _sprites; }
+    FrameStats Stats() const { return _renderer->Stats(); }
+
+private:
+    struct Collected;
+    SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font, std::string spriteDir);
+
+    void DrawWorld(Scene& scene, const Collected& found, float stepBlend);
+    void DrawCanvas(const SceneObject& object);
+    void DrawImage(const Image& image);
+    void DrawLabel(const TextLabel& label);
+    void ResolveTextures(Material& material);
+
+    std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<Font> _font;
+    SpriteSet _sprites;
+    MeshCache _meshes;
+    std::shared_ptr<Material> _defaultSky;
+    std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
+    std::vector<MeshDraw> _draws;                                     // reused every frame
+    std::vector<TextRun> _runs;
+};
+
+}  // namespace oob
