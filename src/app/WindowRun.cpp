@@ -146,9 +146,10 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
                 Log::Write(error);
             }
         }
-        if (options.profile) {
+        // Offscreen swaps do not wait for the software renderer, whose queued frames would pile up.
+        if (options.profile || windowOptions.offscreen) {
             Renderer::Finish();
-            frameTimes.push_back(Seconds(Clock::now() - now));
+            if (options.profile) frameTimes.push_back(Seconds(Clock::now() - now));
         }
         window->Swap();
         if (!firstFrameReported && options.profile) {
