@@ -25,6 +25,8 @@ constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr long kDefaultHeadlessFrames = 600;
+// With --levels, until the levels have ended; bounded so that a level nobody can finish still ends the run.
+constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
 
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
@@ -138,7 +140,9 @@ bool Game::Start(const Options& options, std::ostream& err) {
     if (_frameLimit < 0 && options.seconds >= 0 && options.headless) {
         _frameLimit = std::lround(options.seconds / kHeadlessFrame);
     }
-    if (_frameLimit < 0 && options.headless && options.levels < 0) _frameLimit = kDefaultHeadlessFrames;
+    if (_frameLimit < 0 && options.headless) {
+        _frameLimit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
+    }
     return true;
 }
 

@@ -82,9 +82,13 @@ TEST(GameFlow, StartWinNextStartsLevelTwoAndFailRestartKeepsTheLevel) {
     SceneObject* winPanel = run.game->GetScene().FindObject("WinPanel");
     ASSERT_TRUE(winPanel);
     EXPECT_EQ(winPanel->FindChild("Title")->GetComponent<TextLabel>()->text, "Level 1 passed!");
+    SceneObject* track = run.game->GetScene().FindObject("Soundtrack Player");
+    ASSERT_TRUE(track) << "music plays";
+    Ref<SceneObject> trackRef(track);
     run.Tap("NextButton");
     EXPECT_EQ(run.Current(), State::Start);
     EXPECT_EQ(LevelManager::Default().CurrentLevelIndex, 1);
+    EXPECT_TRUE(trackRef) << "the same track plays on through the level change";
     run.Frames(30);
     EXPECT_EQ(run.Text("Title"), "Level 2");
 
