@@ -8,7 +8,7 @@
 namespace oob {
 namespace {
 
-struct RectSpec {
+struct RectCase {
     const char* name;
     glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
     Rect2 expected;  // in reference units from the canvas's lower left
@@ -25,13 +25,13 @@ protected:
     }
     void TearDown() override { Canvas::SetScreenSize(1080, 1920); }
 
-    UIRect& Add(const char* name, SceneObject& parent, const RectSpec& spec) {
+    UIRect& Add(const char* name, SceneObject& parent, const RectCase& rectCase) {
         auto& rect = scene.CreateObject(name, &parent).AddComponent<UIRect>();
-        rect.anchorMin = spec.anchorMin;
-        rect.anchorMax = spec.anchorMax;
-        rect.pivot = spec.pivot;
-        rect.anchoredPosition = spec.anchoredPosition;
-        rect.sizeDelta = spec.sizeDelta;
+        rect.anchorMin = rectCase.anchorMin;
+        rect.anchorMax = rectCase.anchorMax;
+        rect.pivot = rectCase.pivot;
+        rect.anchoredPosition = rectCase.anchoredPosition;
+        rect.sizeDelta = rectCase.sizeDelta;
         return rect;
     }
 
@@ -54,7 +54,7 @@ protected:
     SceneObject* panel = nullptr;
 };
 
-const RectSpec kCases[] = {
+const RectCase kCases[] = {
     {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},
     {"upper-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {200, 100}, {870, 1800, 200, 100}},
     {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}, {390, 810, 300, 300}},
@@ -75,14 +75,14 @@ TEST_F(CanvasTest, AnchorsAndPivotPlaceRectsOnScreenAndWorldPositionIsThePivotPi
         canvas->Layout();
         ExpectRect(canvas->ScreenRect(), screen.canvasPixels, "canvas");
         const float scale = screen.canvasPixels.height / 1920;
-        for (const RectSpec& spec : kCases) {
-            SCOPED_TRACE(::testing::Message() << spec.name << " at " << screen.width << "x" << screen.height);
-            UIRect& rect = Add(spec.name, *panel, spec);
+        for (const RectCase& rectCase : kCases) {
+            SCOPED_TRACE(::testing::Message() << rectCase.name << " at " << screen.width << "x" << screen.height);
+            UIRect& rect = Add(rectCase.name, *panel, rectCase);
             canvas->Layout();
             const Rect2 pixels = rect.ScreenRect();
-            const Rect2 expected{screen.canvasPixels.x + spec.expected.x * scale,
-                                 screen.canvasPixels.y + spec.expected.y * scale, spec.expected.width * scale,
-                                 spec.expected.height * scale};
+            const Rect2 expected{screen.canvasPixels.x + rectCase.expected.x * scale,
+                                 screen.canvasPixels.y + rectCase.expected.y * scale, rectCase.expected.width * scale,
+                                 rectCase.expected.height * scale};
             ExpectRect(pixels, expected, "element");
             EXPECT_GE(pixels.x, 0);
             EXPECT_GE(pixels.y, 0);
@@ -90,7 +90,7 @@ TEST_F(CanvasTest, AnchorsAndPivotPlaceRectsOnScreenAndWorldPositionIsThePivotPi
             EXPECT_LE(pixels.Max().y, screen.height + 1e-3f);
 
             const glm::vec3 world = rect.Object().WorldPosition();
-            const glm::vec2 pivotPixel = pixels.Min() + spec.pivot * pixels.Size();
+            const glm::vec2 pivotPixel = pixels.Min() + rectCase.pivot * pixels.Size();
             EXPECT_NEAR(world.x, pivotPixel.x, 1e-3f);
             EXPECT_NEAR(world.y, pivotPixel.y, 1e-3f);
             EXPECT_NEAR(world.z, 0, 1e-6f);
