@@ -153,7 +153,6 @@ glm::vec2 Game::ToPixels(glm::vec2 p) const {
 
 void Game::Push(const InputEvent& event) {
     Input& input = _scene->GetInput();
-    InputEvent applied = event;
     if (event.kind == InputEvent::Kind::Tap) {
         const auto centre = ScreenCentre01(*_scene, event.target);
         if (!centre) {
@@ -169,7 +168,7 @@ void Game::Push(const InputEvent& event) {
         if (event.kind == InputEvent::Kind::Up) input.PushUp(pixels);
         if (event.kind == InputEvent::Kind::Move) input.PushMove(pixels);
     }
-    _recorder.Write(applied);
+    _recorder.Write(event);
 }
 
 void Game::PointerDown(glm::vec2 p) { Push({_scene->GetTime().frameCount + 1, InputEvent::Kind::Down, p, {}}); }
