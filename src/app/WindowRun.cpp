@@ -146,11 +146,10 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
                 Log::Write(error);
             }
         }
-        // Offscreen swaps do not wait for the software renderer, whose queued frames would pile up.
-        if (options.profile || windowOptions.offscreen) {
-            Renderer::Finish();
-            if (options.profile) frameTimes.push_back(Seconds(Clock::now() - now));
-        }
+        // Swaps that do not wait for vsync (offscreen, a virtual X server) would let a software
+        // renderer's queued frames pile up; finishing each frame keeps one in flight.
+        Renderer::Finish();
+        if (options.profile) frameTimes.push_back(Seconds(Clock::now() - now));
         window->Swap();
         if (!firstFrameReported && options.profile) {
             firstFrameReported = true;

@@ -1,4 +1,5 @@
-// Pictures of the real executable, drawn without a display (or under Xvfb), checked by pixel probes.
+// Pictures of the real executable, drawn without a display, checked by pixel probes. The display is
+// taken away even under Xvfb: many software-rendered windows on one virtual X server crawl.
 #include "TempDir.h"
 #include "platform/render/Bitmap.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 Bitmap Shoot(const TempDir& dir, const std::string& args) {
     const std::string png = dir / "shot.png";
-    const std::string command = std::string(OOBLECK_EXE) + " --data-dir " + dir / "data" + " --screenshot " + png +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(OOBLECK_EXE) + " --data-dir " + dir / "data" + " --screenshot " + png +
                                 " " + args + " >" + dir / "out.txt" + " 2>" + dir / "err.txt";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::string error;

@@ -1,15 +1,18 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace oob {
@@ -26,9 +29,18 @@ bool& AlcStarted() {
 // Asks a child process whether the default device opens, so that this process can still pick
 // the null backend. The child only makes ALC calls and leaves by _exit.
 bool DefaultDeviceOpensInChild() {
+    // The child holds the write end of a pipe until it exits, so the parent wakes the moment it is
+    // done instead of on a polling tick.
+    int exited[2];
+    if (pipe2(exited, O_CLOEXEC) != 0) return true;  // cannot ask; let the real attempt decide
     pid_t child = fork();
-    if (child < 0) return true;  // cannot ask; let the real attempt decide
+    if (child < 0) {
+        close(exited[0]);
+        close(exited[1]);
+        return true;
+    }
     if (child == 0) {
+        close(exited[0]);
         int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0) {
             dup2(devNull, STDOUT_FILENO);
@@ -36,20 +48,38 @@ bool DefaultDeviceOpensInChild() {
         }
         _exit(alcOpenDevice(nullptr) ? 0 : 1);
     }
+    close(exited[1]);
+    auto result = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; };
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
     while (Clock::now() < deadline) {
-        int status = 0;
+        pollfd hangup{exited[0], POLLIN, 0};
+        if (poll(&hangup, 1, 20) > 0) {
+            // Only the child's exit closes its end, so this wait is short.
+            pid_t done;
+            while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+            }
+            close(exited[0]);
+            return done != child || result(status);
+        }
+        // A process the child started may have kept the pipe open: look at the child itself too.
         pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done != 0) {
+            close(exited[0]);
+            return done != child || result(status);
+        }
     }
+    close(exited[0]);
     // A sound server that hangs is as good as none.
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     return false;
 }
+
+// No effect sends: the game uses no effects, and each of OpenAL's voices carries state for every
+// send it might have.
+constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 }  // namespace
 
@@ -66,7 +96,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
                            : "no sound device could be opened";
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, kContextAttributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -114,6 +144,8 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, std::stri
                                  ALC_FALSE,
                                  ALC_OUTPUT_LIMITER_SOFT,
                                  ALC_TRUE,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
                                  0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
@@ -144,27 +176,41 @@ void AudioDevice::Render(std::span<float> interleavedStereo) {
     _render(_device, interleavedStereo.data(), static_cast<ALCsizei>(interleavedStereo.size() / 2));
 }
 
-ALuint AudioDevice::CreateBuffer(const AudioClipData& clip) {
-    if (clip.channels != 1 && clip.channels != 2) return 0;
+ALuint AudioDevice::Upload(int channels, bool isFloat, const void* data, std::size_t bytes, int sampleRate) {
+    if (channels != 1 && channels != 2) return 0;
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return 0;
-    bool mono = clip.channels == 1;
-    if (_hasFloatBuffers) {
-        alBufferData(buffer, mono ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, clip.samples.data(),
-                     static_cast<ALsizei>(clip.samples.size() * sizeof(float)), clip.sampleRate);
-    } else {
-        std::vector<ALshort> pcm(clip.samples.size());
-        std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), ToPcm16);
-        alBufferData(buffer, mono ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size() * sizeof(ALshort)), clip.sampleRate);
-    }
+    const bool mono = channels == 1;
+    const ALenum format = isFloat ? (mono ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32)
+                                  : (mono ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16);
+    alBufferData(buffer, format, data, static_cast<ALsizei>(bytes), sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
     return buffer;
+}
+
+ALuint AudioDevice::CreateBuffer(const AudioClipData& clip) {
+    if (_hasFloatBuffers)
+        return Upload(clip.channels, true, clip.samples.data(), clip.samples.size() * sizeof(float),
+                      clip.sampleRate);
+    std::vector<ALshort> pcm(clip.samples.size());
+    std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), ToPcm16);
+    return Upload(clip.channels, false, pcm.data(), pcm.size() * sizeof(ALshort), clip.sampleRate);
+}
+
+ALuint AudioDevice::CreateBuffer(const WavSamples& samples) {
+    // OpenAL reads 16-bit samples as s / 32768, exactly what decoding to floats gives.
+    if (!samples.isFloat && std::endian::native == std::endian::little)
+        return Upload(samples.channels, false, samples.data.data(), samples.data.size(), samples.sampleRate);
+    // Float files are checked for NaNs on the way; a big-endian host needs its own byte order.
+    AudioClipData clip{samples.sampleRate, samples.channels,
+                       std::vector<float>(samples.data.size() / (samples.isFloat ? 4 : 2))};
+    DecodeWavSamples(samples, clip.samples);
+    return CreateBuffer(clip);
 }
 
 void AudioDevice::DeleteBuffer(ALuint buffer) {

@@ -33,6 +33,8 @@ public:
     void Render(std::span<float> interleavedStereo);
 
     ALuint CreateBuffer(const AudioClipData& clip);  // 0 when OpenAL refuses it
+    // Straight from a file's bytes: 16-bit samples stay 16-bit, half the memory of floats.
+    ALuint CreateBuffer(const WavSamples& samples);
     void DeleteBuffer(ALuint buffer);
     ALuint CreateSource();  // 0 when out of voices
     void DeleteSource(ALuint source);
@@ -48,6 +50,7 @@ public:
     void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
 
 private:
+    ALuint Upload(int channels, bool isFloat, const void* data, std::size_t bytes, int sampleRate);
     using RenderFunction = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
     AudioDevice(ALCdevice* device, ALCcontext* context, RenderFunction render);
 

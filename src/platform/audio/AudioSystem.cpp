@@ -122,12 +122,17 @@ void AudioSystem::AdvanceSources(double seconds) {
 ClipId AudioSystem::LoadClip(const std::filesystem::path& path, std::string& error) {
     std::string key = path.lexically_normal().generic_string();
     if (auto found = _clipsByPath.find(key); found != _clipsByPath.end()) return found->second;
-    WavReadResult read = ReadWav(path);
-    if (!read.Ok()) {
-        error = read.error;
+    // Checked in full, never decoded here: without a device only the length matters, and OpenAL
+    // takes the file's own samples. The bytes go when this returns.
+    const WavFile file = ReadWavFile(path);
+    if (!file.Ok()) {
+        error = file.error;
         return {};
     }
-    ClipId id = AddClip(key, read.clip);
+    LoadedClip clip{key, file.samples.LengthSeconds(), 0};
+    if (_device) clip.buffer = _device->CreateBuffer(file.samples);
+    _clips.push_back(std::move(clip));
+    ClipId id{static_cast<std::uint32_t>(_clips.size())};
     _clipsByPath.emplace(key, id);
     return id;
 }

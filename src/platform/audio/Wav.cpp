@@ -1,12 +1,18 @@
 #include "platform/audio/Wav.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace oob {
 namespace {
@@ -118,33 +124,9 @@ std::optional<std::string> ReadFormat(std::span<const std::byte> body, Format& o
     return std::nullopt;
 }
 
-void Decode(std::span<const std::byte> data, const Format& format, AudioClipData& clip) {
-    clip.sampleRate = format.sampleRate;
-    clip.channels = format.channels;
-    std::size_t bytesPerSample = format.tag == kFormatPcm ? 2 : 4;
-    std::size_t count = data.size() / bytesPerSample;
-    clip.samples.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (format.tag == kFormatPcm) {
-            clip.samples[i] = static_cast<std::int16_t>(U16(data, i * 2)) / 32768.0f;
-        } else {
-            std::uint32_t bitsOf = U32(data, i * 4);
-            float value;
-            std::memcpy(&value, &bitsOf, sizeof value);
-            clip.samples[i] = std::isfinite(value) ? value : 0.0f;  // a NaN would poison the whole mix
-        }
-    }
-}
-
-}  // namespace
-
-WavReadResult ParseWav(std::span<const std::byte> bytes, std::string_view name) {
-    WavReadResult result;
-    auto fail = [&](std::string what) {
-        result.error = fmt::format("{}: {}", name, what);
-        result.clip = {};
-        return result;
-    };
+// Finds and checks the format and the samples; returns the error text, file name first.
+std::string Scan(std::span<const std::byte> bytes, std::string_view name, WavSamples& out) {
+    auto fail = [&](std::string what) { return fmt::format("{}: {}", name, what); };
     if (bytes.size() < 12) {
         return fail(
             fmt::format("not a WAV file: expected a 12-byte RIFF header, got {} bytes", bytes.size()));
@@ -183,8 +165,8 @@ WavReadResult ParseWav(std::span<const std::byte> bytes, std::string_view name) 
                 return fail(fmt::format("\"data\" chunk: expected a multiple of {} bytes, got {}",
                                         format->blockAlign, size));
             }
-            Decode(content, *format, result.clip);
-            return result;
+            out = {format->sampleRate, format->channels, format->tag == kFormatFloat, content};
+            return {};
         }
         // Chunks are word-aligned; the pad byte of an odd last chunk may be missing.
         at = body + size + (size & 1u);
@@ -192,28 +174,97 @@ WavReadResult ParseWav(std::span<const std::byte> bytes, std::string_view name) 
     }
 }
 
-WavReadResult ReadWav(const std::filesystem::path& path) {
-    std::string name = path.string();
+// The whole file into one block sized from the file, not grown as it reads.
+std::string ReadBytes(const std::filesystem::path& path, std::vector<std::byte>& bytes) {
+    const std::string name = path.string();
     std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) {
-        WavReadResult result;
-        result.error = fmt::format("{}: cannot open: {}", name, std::strerror(errno));
-        return result;
-    }
-    std::vector<std::byte> bytes;
-    std::array<std::byte, 64 * 1024> block;
-    std::size_t got;
-    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    if (!file) return fmt::format("{}: cannot open: {}", name, std::strerror(errno));
+    std::error_code ec;
+    const auto expected = std::filesystem::file_size(path, ec);
+    bytes.resize(ec ? 64 * 1024 : static_cast<std::size_t>(expected) + 1);
+    std::size_t filled = 0;
+    while (true) {
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size() || std::ferror(file)) break;
+        bytes.resize(bytes.size() * 2);  // the file grew since it was measured
     }
     bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    if (readError) {
+    bytes.resize(filled);
+    if (readError) return fmt::format("{}: read error", name);
+    return {};
+}
+
+}  // namespace
+
+void DecodeWavSamples(const WavSamples& samples, std::span<float> out) {
+    const std::span<const std::byte> data = samples.data;
+    const std::size_t count = std::min(out.size(), data.size() / (samples.isFloat ? 4 : 2));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!samples.isFloat) {
+            out[i] = static_cast<std::int16_t>(U16(data, i * 2)) / 32768.0f;
+        } else {
+            std::uint32_t bitsOf = U32(data, i * 4);
+            float value;
+            std::memcpy(&value, &bitsOf, sizeof value);
+            out[i] = std::isfinite(value) ? value : 0.0f;  // a NaN would poison the whole mix
+        }
+    }
+}
+
+WavReadResult ParseWav(std::span<const std::byte> bytes, std::string_view name) {
+    WavReadResult result;
+    WavSamples samples;
+    result.error = Scan(bytes, name, samples);
+    if (!result.Ok()) return result;
+    result.clip.sampleRate = samples.sampleRate;
+    result.clip.channels = samples.channels;
+    result.clip.samples.resize(samples.data.size() / (samples.isFloat ? 4 : 2));
+    DecodeWavSamples(samples, result.clip.samples);
+    return result;
+}
+
+WavReadResult ReadWav(const std::filesystem::path& path) {
+    std::vector<std::byte> bytes;
+    if (std::string error = ReadBytes(path, bytes); !error.empty()) {
         WavReadResult result;
-        result.error = fmt::format("{}: read error", name);
+        result.error = std::move(error);
         return result;
     }
-    return ParseWav(bytes, name);
+    return ParseWav(bytes, path.string());
+}
+
+WavFile ReadWavFile(const std::filesystem::path& path) {
+    WavFile file;
+    const std::string name = path.string();
+    std::span<const std::byte> bytes;
+    if (const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        struct stat about {};
+        if (fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size > 0) {
+            const auto size = static_cast<std::size_t>(about.st_size);
+            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                file.storage = std::shared_ptr<const void>(
+                    mapped, [size](const void* at) { munmap(const_cast<void*>(at), size); });
+                bytes = {static_cast<const std::byte*>(mapped), size};
+            }
+        }
+        close(fd);
+    }
+    if (!file.storage) {
+        // Empty, not a plain file, or not there: reading says what is wrong.
+        auto copy = std::make_shared<std::vector<std::byte>>();
+        file.error = ReadBytes(path, *copy);
+        if (!file.Ok()) return file;
+        bytes = *copy;
+        file.storage = std::move(copy);
+    }
+    file.error = Scan(bytes, name, file.samples);
+    if (!file.Ok()) {
+        file.samples = {};
+        file.storage.reset();
+    }
+    return file;
 }
 
 }  // namespace oob

@@ -1,19 +1,33 @@
 #include "platform/render/Font.h"
 
+// First: without it stb_truetype declares a stand-in packer whose types differ from the library's.
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
 namespace oob {
 
+// Every glyph of the character set has its place from the start, as one packing of them all would
+// give it; a glyph is drawn into its place only when some text first uses it. Most sizes show a
+// few words, so most places stay empty and never cost a rasterisation.
+struct Font::Glyph {
+    stbtt_packedchar quad;
+    int index = 0;  // the font's glyph index
+    bool drawn = false;
+};
+
 struct Font::Atlas {
+    struct Drawn {
+        int x, y, width, height;
+        std::vector<unsigned char> coverage;
+    };
     int side = 0;
-    std::vector<unsigned char> coverage;  // side * side, rows from the top
-    std::unordered_map<char32_t, stbtt_packedchar> glyphs;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    std::vector<Drawn> pending;  // drawn since the texture was last brought up to date
     std::shared_ptr<Texture> texture;
 };
 
@@ -34,6 +48,7 @@ struct Range {
     int count;
 };
 constexpr Range kRanges[] = {{32, 95}, {160, 224}, {0x2010, 0x17}, {0x20AC, 1}};
+constexpr int kPadding = 1;  // empty texels left and above each glyph, so filtering never reaches a neighbour
 
 }  // namespace
 
@@ -46,7 +61,15 @@ std::unique_ptr<Font> Font::FromFile(const std::string& path, std::string* error
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Sized up front: growing as it reads would leave the font with a third more memory than it is.
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+        impl->data.resize(size_t(size));
+        file.read(reinterpret_cast<char*>(impl->data.data()), size);
+        impl->data.resize(size_t(file.gcount()));
+    }
     int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
     if (impl->data.empty() || offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
         if (error) *error = path + ": not a TrueType font";
@@ -76,51 +99,89 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
     if (slot) return *slot;
     slot = std::make_unique<Atlas>();
     Atlas& atlas = *slot;
+    const stbtt_fontinfo& info = _impl->info;
+    const float scale = _impl->Scale(float(pixelSize));
 
-    std::vector<stbtt_pack_range> ranges;
-    std::vector<std::vector<stbtt_packedchar>> chars;
-    for (const Range& range : kRanges) chars.emplace_back(size_t(range.count));
-    for (size_t i = 0; i < std::size(kRanges); ++i) {
-        stbtt_pack_range r{};
-        r.font_size = STBTT_POINT_SIZE(float(pixelSize));
-        r.first_unicode_codepoint_in_range = int(kRanges[i].first);
-        r.num_chars = kRanges[i].count;
-        r.chardata_for_range = chars[i].data();
-        ranges.push_back(r);
+    // The glyphs the font has, and the box each needs with its padding.
+    std::vector<char32_t> codepoints;
+    std::vector<int> indices;
+    std::vector<stbrp_rect> rects;
+    for (const Range& range : kRanges) {
+        for (int k = 0; k < range.count; ++k) {
+            const char32_t codepoint = range.first + char32_t(k);
+            const int index = stbtt_FindGlyphIndex(&info, int(codepoint));
+            if (index == 0) continue;
+            int x0, y0, x1, y1;
+            stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+            stbrp_rect rect{};
+            rect.id = int(rects.size());
+            rect.w = x1 - x0 + kPadding;
+            rect.h = y1 - y0 + kPadding;
+            codepoints.push_back(codepoint);
+            indices.push_back(index);
+            rects.push_back(rect);
+        }
     }
     // Grow until every glyph fits; ~350 glyphs of about 0.6 em squared each.
     int side = 128;
     while (side * side < 350 * pixelSize * pixelSize * 6 / 10 && side < 4096) side *= 2;
     for (;; side *= 2) {
-        atlas.coverage.assign(size_t(side) * size_t(side), 0);
-        stbtt_pack_context context;
-        int packed = 0;
-        if (stbtt_PackBegin(&context, atlas.coverage.data(), side, side, 0, 1, nullptr)) {
-            stbtt_PackSetSkipMissingCodepoints(&context, 1);
-            packed = stbtt_PackFontRanges(&context, _impl->data.data(), 0, ranges.data(), int(ranges.size()));
-            stbtt_PackEnd(&context);
-        }
-        if (packed || side >= 8192) break;
+        // Packed inside the side less the padding, so the last row and column keep theirs too.
+        std::vector<stbrp_node> nodes(size_t(side - kPadding));
+        stbrp_context packer;
+        stbrp_init_target(&packer, side - kPadding, side - kPadding, nodes.data(), int(nodes.size()));
+        if (stbrp_pack_rects(&packer, rects.data(), int(rects.size())) || side >= 8192) break;
     }
     atlas.side = side;
-    for (size_t i = 0; i < std::size(kRanges); ++i)
-        for (int k = 0; k < kRanges[i].count; ++k)
-            if (stbtt_FindGlyphIndex(&_impl->info, int(kRanges[i].first) + k) != 0)
-                atlas.glyphs[kRanges[i].first + char32_t(k)] = chars[i][size_t(k)];
+    for (const stbrp_rect& rect : rects) {
+        if (!rect.was_packed) continue;
+        const auto i = size_t(rect.id);
+        int advance, lsb, x0, y0, x1, y1;
+        stbtt_GetGlyphHMetrics(&info, indices[i], &advance, &lsb);
+        stbtt_GetGlyphBitmapBox(&info, indices[i], scale, scale, &x0, &y0, &x1, &y1);
+        const int x = rect.x + kPadding, y = rect.y + kPadding;
+        const int width = rect.w - kPadding, height = rect.h - kPadding;
+        Glyph glyph;
+        glyph.quad.x0 = static_cast<unsigned short>(x);
+        glyph.quad.y0 = static_cast<unsigned short>(y);
+        glyph.quad.x1 = static_cast<unsigned short>(x + width);
+        glyph.quad.y1 = static_cast<unsigned short>(y + height);
+        glyph.quad.xadvance = scale * float(advance);
+        glyph.quad.xoff = float(x0);
+        glyph.quad.yoff = float(y0);
+        glyph.quad.xoff2 = float(x0 + width);
+        glyph.quad.yoff2 = float(y0 + height);
+        glyph.index = indices[i];
+        atlas.glyphs.emplace(codepoints[i], glyph);
+    }
     return atlas;
+}
+
+const Font::Glyph* Font::GlyphFor(Atlas& atlas, int pixelSize, char32_t codepoint) {
+    auto found = atlas.glyphs.find(codepoint);
+    if (found == atlas.glyphs.end()) return nullptr;
+    Glyph& glyph = found->second;
+    if (!glyph.drawn) {
+        glyph.drawn = true;
+        const int width = glyph.quad.x1 - glyph.quad.x0, height = glyph.quad.y1 - glyph.quad.y0;
+        if (width > 0 && height > 0) {
+            Atlas::Drawn drawn{glyph.quad.x0, glyph.quad.y0, width, height,
+                               std::vector<unsigned char>(size_t(width) * size_t(height), 0)};
+            const float scale = _impl->Scale(float(pixelSize));
+            stbtt_MakeGlyphBitmapSubpixel(&_impl->info, drawn.coverage.data(), width, height, width, scale,
+                                          scale, 0, 0, glyph.index);
+            atlas.pending.push_back(std::move(drawn));
+        }
+    }
+    return &glyph;
 }
 
 const Texture& Font::AtlasTexture(int pixelSize) {
     Atlas& atlas = AtlasFor(pixelSize);
-    if (!atlas.texture) {
-        // White with coverage as alpha, so the unlit shader's colour x texture tints it.
-        Bitmap image(atlas.side, atlas.side);
-        for (size_t i = 0; i < atlas.coverage.size(); ++i) {
-            image.rgba[i * 4 + 0] = image.rgba[i * 4 + 1] = image.rgba[i * 4 + 2] = 255;
-            image.rgba[i * 4 + 3] = atlas.coverage[i];
-        }
-        atlas.texture = Texture::FromImage(image);
-    }
+    if (!atlas.texture) atlas.texture = Texture::CoverageMask(atlas.side, atlas.side);
+    for (const Atlas::Drawn& drawn : atlas.pending)
+        atlas.texture->SetCoverage(drawn.x, drawn.y, drawn.width, drawn.height, drawn.coverage.data());
+    atlas.pending.clear();
     return *atlas.texture;
 }
 
@@ -144,15 +205,15 @@ TextLayout Font::Layout(std::span<const TextRun> runs, float pixelSize, PixelRec
     float penX = 0;
     char32_t previous = 0;
     auto addGlyph = [&](char32_t codepoint) {
-        auto found = atlas.glyphs.find(codepoint);
-        if (found == atlas.glyphs.end()) found = atlas.glyphs.find(U'?');
-        if (found == atlas.glyphs.end()) return;
+        const Glyph* glyph = GlyphFor(atlas, size, codepoint);
+        if (!glyph) glyph = GlyphFor(atlas, size, U'?');
+        if (!glyph) return;
         if (previous)
             penX += float(stbtt_GetCodepointKernAdvance(&_impl->info, int(previous), int(codepoint))) * scale;
         previous = codepoint;
         float y = 0;
         stbtt_aligned_quad q;
-        stbtt_GetPackedQuad(&found->second, atlas.side, atlas.side, 0, &penX, &y, &q, 1);
+        stbtt_GetPackedQuad(&glyph->quad, atlas.side, atlas.side, 0, &penX, &y, &q, 1);
         if (q.x1 > q.x0 && q.y1 > q.y0)  // spaces have no quad
             lines.back().quads.push_back({{q.x0, -q.y1}, {q.x1, -q.y0}, {q.s0, 1 - q.t1}, {q.s1, 1 - q.t0}});
     };

@@ -1,6 +1,6 @@
-// A TrueType font (stb_truetype) with one glyph atlas per pixel size, baked on first use.
-// Loaded once at start from a settable path; UI labels measure and lay out text with it.
-// Layout needs no GL; AtlasTexture uploads on first use and so needs the context.
+// A TrueType font (stb_truetype) with one glyph atlas per pixel size; a glyph is drawn into its
+// size's atlas when some text first uses it. Loaded once at start from a settable path; UI labels
+// measure and lay out text with it. Layout needs no GL; AtlasTexture uploads and so needs the context.
 #pragma once
 
 #include <memory>
@@ -38,6 +38,8 @@ public:
     TextLayout Layout(std::span<const TextRun> runs, float pixelSize, PixelRect rect, TextAlign align,
                       std::span<const Sprite> sprites = {});
 
+    // A coverage mask: white, with the glyphs' coverage as alpha. Brought up to date with the
+    // glyphs laid out so far, so call it after Layout.
     const Texture& AtlasTexture(int pixelSize);
     const std::string& Path() const { return _path; }
 
@@ -45,7 +47,10 @@ private:
     struct Impl;
     struct Atlas;
     Font() = default;
+    struct Glyph;
     Atlas& AtlasFor(int pixelSize);
+    // Null when the font lacks the glyph or the character set does not include it.
+    const Glyph* GlyphFor(Atlas& atlas, int pixelSize, char32_t codepoint);
 
     std::string _path;
     std::unique_ptr<Impl> _impl;

@@ -48,17 +48,47 @@ bool Inside(const Facet& f, glm::vec2 p) {
     return !(negative && positive);
 }
 
-glm::vec3 Shade(const Facet& f, glm::vec2 p, glm::vec3 base) {
+// The facet's colour before its edges: the same for every sample in it, so worked out once.
+glm::vec3 Lit(const Facet& f, glm::vec3 base) {
     const glm::vec3 light = glm::normalize(glm::vec3(-0.5f, -0.7f, 0.6f));
     glm::vec3 n = glm::normalize(f.normal);
     float diffuse = std::max(glm::dot(n, light), 0.0f);
     float specular = std::pow(std::max(glm::dot(n, glm::normalize(light + glm::vec3(0, 0, 1))), 0.0f), 24.0f);
-    glm::vec3 colour = base * (0.30f + 0.80f * diffuse) + glm::vec3(0.9f) * specular;
+    return base * (0.30f + 0.80f * diffuse) + glm::vec3(0.9f) * specular;
+}
+
+// Whether p is within the seam width of an edge. The distance to the edge's line, never more than
+// the distance to the edge itself, rules out most samples before the exact test.
+bool NearEdge(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    constexpr float kSeam = 0.012f, kSure = 0.0125f;
+    glm::vec2 ab = b - a;
+    if (std::abs(Cross(ab, p - a)) >= kSure * glm::length(ab)) return false;
+    return SegmentDistance(p, a, b) < kSeam;
+}
+
+glm::vec3 Shade(const Facet& f, glm::vec3 lit, glm::vec2 p) {
+    glm::vec3 colour = lit;
     // Facet edges catch the light: a thin bright seam makes the cut readable at icon sizes.
-    float edge =
-        std::min({SegmentDistance(p, f.a, f.b), SegmentDistance(p, f.b, f.c), SegmentDistance(p, f.c, f.a)});
-    if (edge < 0.012f) colour = glm::mix(colour, glm::vec3(1.0f), 0.35f);
+    if (NearEdge(p, f.a, f.b) || NearEdge(p, f.b, f.c) || NearEdge(p, f.c, f.a))
+        colour = glm::mix(colour, glm::vec3(1.0f), 0.35f);
     return glm::clamp(colour, 0.0f, 1.0f);
+}
+
+// How a whole pixel lies against a facet, from its centre's distances to the three edge lines:
+// inside clear of the seams, wholly outside, or neither (then every sample is tested).
+enum class Cover { Clear, Outside, Mixed };
+
+Cover Classify(const Facet& f, glm::vec2 centre, float reach) {
+    const glm::vec2 corners[3] = {f.a, f.b, f.c};
+    const float orientation = Cross(f.b - f.a, f.c - f.a) < 0 ? -1.0f : 1.0f;
+    float nearest = 1e9f;
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec2 from = corners[i], edge = corners[(i + 1) % 3] - from;
+        const float inward = orientation * Cross(edge, centre - from) / glm::length(edge);
+        if (inward <= -reach) return Cover::Outside;
+        nearest = std::min(nearest, inward);
+    }
+    return nearest >= reach + 0.0125f ? Cover::Clear : Cover::Mixed;
 }
 
 }  // namespace
@@ -66,18 +96,36 @@ glm::vec3 Shade(const Facet& f, glm::vec2 p, glm::vec3 base) {
 Bitmap MakeGemImage(int size, glm::vec3 colour) {
     constexpr int kSamples = 4;  // per axis, for antialiased outlines
     const auto facets = GemFacets();
+    std::array<glm::vec3, facets.size()> lit;
+    for (size_t i = 0; i < facets.size(); ++i) lit[i] = Lit(facets[i], colour);
+    // Further than any sample lies from its pixel's centre, with room for rounding.
+    const float reach = 0.75f / float(size);
     Bitmap image(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             glm::vec3 sum{0};
             int covered = 0;
-            for (int sy = 0; sy < kSamples; ++sy) {
+            // Most pixels are in the clear inside one facet or outside them all; their samples
+            // would all come out the same, so they are added up without the tests.
+            const glm::vec2 centre{(float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)};
+            int clear = -1;
+            bool outside = true;
+            for (size_t i = 0; i < facets.size() && clear < 0; ++i) {
+                const Cover cover = Classify(facets[i], centre, reach);
+                if (cover == Cover::Clear) clear = int(i);
+                outside = outside && cover == Cover::Outside;
+            }
+            if (clear >= 0) {
+                const glm::vec3 shaded = glm::clamp(lit[size_t(clear)], 0.0f, 1.0f);
+                for (; covered < kSamples * kSamples; ++covered) sum += shaded;
+            }
+            for (int sy = 0; sy < kSamples && clear < 0 && !outside; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
                     glm::vec2 p{(float(x) + (float(sx) + 0.5f) / kSamples) / float(size),
                                 (float(y) + (float(sy) + 0.5f) / kSamples) / float(size)};
-                    for (const Facet& f : facets) {
-                        if (Inside(f, p)) {
-                            sum += Shade(f, p, colour);
+                    for (size_t i = 0; i < facets.size(); ++i) {
+                        if (Inside(facets[i], p)) {
+                            sum += Shade(facets[i], lit[i], p);
                             ++covered;
                             break;
                         }

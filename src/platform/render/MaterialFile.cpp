@@ -51,7 +51,9 @@ public:
         }
         auto material = std::make_shared<Material>("lit", std::move(name));
         for (const auto& [key, value] : doc.items()) {
-            const std::string at = "/" + Escape(key);
+            // Appended rather than "/" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
+            std::string at = "/";
+            at += Escape(key);
             bool ok = true;
             if (key == "shader")
                 ok = Shader(value, at, *material);

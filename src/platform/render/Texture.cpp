@@ -1,11 +1,37 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
 
 #include "platform/render/Gl.h"
 
 namespace oob {
+namespace {
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+std::vector<std::uint8_t> HalveRgba(int width, int height, const std::uint8_t* rgba) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    // A side of 1 stays 1: its texel is taken twice, which the rounding leaves as it is.
+    const size_t stepX = width > 1 ? 2 : 1, stepY = height > 1 ? 2 : 1;
+    const size_t right = (stepX - 1) * 4, below = (stepY - 1) * size_t(width) * 4;
+    std::vector<std::uint8_t> half(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* a = rgba + (size_t(y) * stepY * size_t(width) + size_t(x) * stepX) * 4;
+            std::uint8_t* out = &half[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            for (size_t c = 0; c < 4; ++c) {
+                const int upper = (a[c] + a[c + right] + 1) >> 1;
+                const int lower = (a[c + below] + a[c + below + right] + 1) >> 1;
+                out[c] = std::uint8_t((upper + lower + 1) >> 1);
+            }
+        }
+    }
+    return half;
+}
 
 std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uint8_t* rgba,
                                            TextureOptions options) {
@@ -32,7 +58,19 @@ std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uin
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
-    if (options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (options.mipmaps && PowerOfTwo(width) && PowerOfTwo(height)) {
+        // Made here rather than by glGenerateMipmap, which on the software renderer compiles a
+        // blit shader at first use: the biggest single cost of the first frame.
+        std::vector<std::uint8_t> level = std::move(flipped);
+        for (int w = width, h = height, index = 1; w > 1 || h > 1; ++index) {
+            level = HalveRgba(w, h, level.data());
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
+    } else if (options.mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
@@ -46,6 +84,44 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::string& path, std::stri
     Bitmap image = LoadPng(path, error);
     if (image.Empty()) return nullptr;
     return FromImage(image, options);
+}
+
+std::shared_ptr<Texture> Texture::CoverageMask(int width, int height) {
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->_width = width;
+    texture->_height = height;
+    // calloc'd: fresh zero pages that the upload only reads, so they never become resident.
+    const std::unique_ptr<std::uint8_t, decltype(&std::free)> zeros(
+        static_cast<std::uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)), &std::free);
+    glGenTextures(1, &texture->_id);
+    glBindTexture(GL_TEXTURE_2D, texture->_id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // One by one rather than GL_TEXTURE_SWIZZLE_RGBA, which GLES 3.0 lacks.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void Texture::SetCoverage(int x, int y, int width, int height, const std::uint8_t* coverage) {
+    if (width <= 0 || height <= 0) return;
+    std::vector<std::uint8_t> flipped(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        std::copy(coverage + size_t(height - 1 - row) * size_t(width),
+                  coverage + size_t(height - row) * size_t(width),
+                  flipped.begin() + long(size_t(row) * size_t(width)));
+    glBindTexture(GL_TEXTURE_2D, _id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, _height - y - height, width, height, GL_RED, GL_UNSIGNED_BYTE,
+                    flipped.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Texture::~Texture() {

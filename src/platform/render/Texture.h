@@ -1,11 +1,13 @@
-// A 2-D RGBA texture on the GPU: from a PNG file, an Bitmap or raw RGBA bytes.
-// Created after the window's GL context and released before it; shared by materials and sprites.
-// Texture coordinates start at the bottom left of the picture (v = 1 is the image's top row).
+// A 2-D texture on the GPU: RGBA from a PNG file, a Bitmap or raw bytes, or a one-channel coverage
+// mask (font atlases). Created after the window's GL context and released before it; shared by
+// materials and sprites. Texture coordinates start at the bottom left of the picture (v = 1 is
+// the image's top row).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/Bitmap.h"
 
@@ -26,6 +28,11 @@ public:
     // Null with *error naming the file when it cannot be read.
     static std::shared_ptr<Texture> FromPngFile(const std::string& path, std::string* error,
                                                 TextureOptions options = {});
+    // One byte a texel, all 0, that shaders read as white with the byte as alpha: a quarter of the
+    // memory of RGBA for text. Linear, clamped, no mipmaps.
+    static std::shared_ptr<Texture> CoverageMask(int width, int height);
+    // Replaces a rectangle of a coverage mask; x, y from the top left, coverage rows from the top.
+    void SetCoverage(int x, int y, int width, int height, const std::uint8_t* coverage);
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -49,5 +56,9 @@ struct Sprite {
 
     float Aspect() const;  // width over height, in pixels
 };
+
+// The next mipmap level of an RGBA image whose sides are both even (or 1): each texel the mean
+// of its 2 x 2 block, pairs rounded half up across then down, as Mesa's software renderer makes them.
+std::vector<std::uint8_t> HalveRgba(int width, int height, const std::uint8_t* rgba);
 
 }  // namespace oob

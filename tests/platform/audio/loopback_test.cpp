@@ -143,6 +143,34 @@ TEST_F(LoopbackTest, StereoClipsPlayBothChannels) {
     EXPECT_NEAR(test::ZeroCrossingFrequency(Channel(mix, 0, kSettle), kRate), 300.0, 1.0);
 }
 
+// A clip from a file reaches OpenAL as the file's own samples, not decoded: the mix must be the one
+// its decoded floats give, sample for sample.
+TEST_F(LoopbackTest, FileClipsMixExactlyLikeTheirDecodedSamples) {
+    test::TempDir dir("clips");
+    AudioClipData stereo{kRate, 2, {}};
+    for (float s : Sine(300, 0.3).samples) stereo.samples.insert(stereo.samples.end(), {s, -0.5f * s});
+    ASSERT_EQ(WriteWav(dir / "mono.wav", Sine(441, 0.3, 0.8f, 22050)), "");
+    ASSERT_EQ(WriteWav(dir / "stereo.wav", stereo), "");
+    for (const char* name : {"mono.wav", "stereo.wav"}) {
+        SCOPED_TRACE(name);
+        auto mixOf = [&](bool fromFile) {
+            EXPECT_EQ(_audio.OpenLoopback(), "");  // a fresh mixer for each
+            std::string error;
+            ClipId clip = fromFile ? _audio.LoadClip(dir / name, error)
+                                   : _audio.AddClip("decoded", ReadWav(dir / name).clip);
+            EXPECT_TRUE(clip) << error;
+            SourceId source = _audio.CreateSource();
+            _audio.SetClip(source, clip);
+            _audio.SetPitch(source, 1.25f);  // resampled, so every sample counts
+            _audio.Play(source);
+            return RenderSeconds(0.3);
+        };
+        const std::vector<float> fromFile = mixOf(true);
+        EXPECT_GT(Rms(Channel(fromFile, 1, kSettle)), 0.05);
+        EXPECT_EQ(fromFile, mixOf(false));
+    }
+}
+
 TEST(LoopbackFile, AdvanceWritesExactlyTheGameTime) {
     test::TempDir dir("loopback");
     auto path = dir / "out.wav";

@@ -162,5 +162,50 @@ TEST(WavParse, MalformedFilesAreRefusedWithFileAndReason) {
     }
 }
 
+// The audio system checks clips with ReadWavFile and hands their samples on undecoded: it must take
+// and refuse exactly what ReadWav does, and its samples must decode to ReadWav's, bit for bit.
+TEST_F(WavFileTest, UndecodedReadAgreesWithTheDecodingReader) {
+    std::vector<std::pair<std::string, std::vector<std::byte>>> files;
+    {
+        ASSERT_EQ(WriteWav(_dir / "pcm.wav", Noise(44100, 2, 5000, 9)), "");
+        std::vector<std::byte> bytes;
+        for (char c : FileBytes(_dir / "pcm.wav")) bytes.push_back(std::byte(c));
+        files.emplace_back("16-bit stereo", bytes);
+    }
+    WavBytes floats;
+    floats.Riff().Fmt(3, 2, 96000, 32).Chunk("junk", 1).Zeros(2);
+    floats.Chunk("data", 16).F32(0.25f).F32(-1.5f).F32(std::nanf("")).F32(INFINITY);
+    files.emplace_back("float with a NaN between chunks", floats.Bytes());
+    WavBytes extensible;
+    extensible.Riff().Extensible(1, 1, 8000, 16, 16).Chunk("data", 4).U16(0x4000).U16(0x8000);
+    files.emplace_back("extensible mono", extensible.Bytes());
+    for (const BadWav& bad : BadWavs()) files.emplace_back(bad.what, bad.bytes.Bytes());
+
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const auto path = _dir / "clip.wav";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        const WavReadResult decoded = ReadWav(path);
+        const WavFile file = ReadWavFile(path);
+        ASSERT_EQ(file.error, decoded.error);
+        if (!decoded.Ok()) continue;
+        EXPECT_EQ(file.samples.sampleRate, decoded.clip.sampleRate);
+        EXPECT_EQ(file.samples.channels, decoded.clip.channels);
+        EXPECT_EQ(file.samples.FrameCount(), decoded.clip.FrameCount());
+        EXPECT_EQ(file.samples.LengthSeconds(), decoded.clip.LengthSeconds());
+        std::vector<float> samples(decoded.clip.samples.size(), -7.0f);
+        DecodeWavSamples(file.samples, samples);
+        EXPECT_EQ(samples, decoded.clip.samples);
+    }
+    // Nothing to map: a missing file, a folder.
+    for (const std::filesystem::path& path : {_dir / "nothing.wav", _dir}) {
+        EXPECT_FALSE(ReadWavFile(path).Ok());
+        EXPECT_EQ(ReadWavFile(path).error, ReadWav(path).error);
+    }
+}
+
 }  // namespace
 }  // namespace oob

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/render/GemImage.h"
+#include "platform/render/Texture.h"
 
 namespace oob {
 namespace {
@@ -39,6 +40,36 @@ TEST(RenderGemImage, IsAShadedGemOnATransparentSquare) {
     glm::dvec3 mean = sum / double(opaque);
     EXPECT_GT(mean.y, mean.x + 30);
     EXPECT_GT(mean.y, mean.z + 30);
+}
+
+TEST(RenderMipmap, HalvingAveragesEachBlockRoundingHalfUpTwice) {
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<std::uint8_t> red;  // one channel, rows from the top; the others stay 0
+        std::vector<std::uint8_t> expected;
+    };
+    const std::vector<Case> cases{
+        {"even mean", 2, 2, {10, 20, 30, 40}, {25}},
+        {"a quarter rounds up, not down", 2, 2, {0, 1, 0, 0}, {1}},
+        {"pairs round before the mean", 2, 2, {27, 27, 27, 108}, {48}},
+        {"extremes", 2, 2, {255, 255, 255, 255}, {255}},
+        {"one texel wide", 1, 4, {0, 3, 100, 101}, {2, 101}},
+        {"one texel high", 4, 1, {0, 3, 100, 101}, {2, 101}},
+        {"each block its own texel", 4, 2, {0, 0, 200, 200, 0, 0, 200, 200}, {0, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> rgba(c.red.size() * 4, 0);
+        for (size_t i = 0; i < c.red.size(); ++i) rgba[i * 4] = c.red[i], rgba[i * 4 + 3] = 255;
+        const auto half = HalveRgba(c.width, c.height, rgba.data());
+        ASSERT_EQ(half.size(), c.expected.size() * 4);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(half[i * 4], c.expected[i]) << "texel " << i;
+            EXPECT_EQ(half[i * 4 + 1], 0);
+            EXPECT_EQ(half[i * 4 + 3], 255);
+        }
+    }
 }
 
 TEST(RenderPng, WritesAndReadsBackTheSamePixels) {
