@@ -2,23 +2,12 @@
 
 #include <vector>
 
+#include "platform/core/JsonPointer.h"
+
 namespace oob {
 
 std::string JsonPointerAppend(const std::string& pointer, std::string_view key) {
-    std::string out;
-    out.reserve(pointer.size() + key.size() + 1);
-    out += pointer;
-    out += '/';
-    if (key.find_first_of("~/") == std::string_view::npos) return out += key;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
+    return pointer + '/' + EscapeJsonPointerToken(key);
 }
 
 std::string JsonPointerAppend(const std::string& pointer, std::size_t index) {

@@ -1,5 +1,7 @@
 #include "platform/render/MaterialFile.h"
 
+#include "platform/core/JsonPointer.h"
+
 #include <stb_image.h>
 
 #include <algorithm>
@@ -19,19 +21,6 @@ namespace fs = std::filesystem;
 // from building deep documents out of a hostile file.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxDepth = 8;
-
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
 
 // What was found instead, as the content loader words it: scalars as written, containers by kind.
 std::string Got(const json& j) {
@@ -53,7 +42,7 @@ public:
         for (const auto& [key, value] : doc.items()) {
             // Appended rather than "/" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
             std::string at = "/";
-            at += Escape(key);
+            at += EscapeJsonPointerToken(key);
             bool ok = true;
             if (key == "shader")
                 ok = Shader(value, at, *material);
@@ -124,7 +113,7 @@ private:
     bool Properties(const json& section, const std::string& at, Each each) {
         if (!section.is_object()) return Fail(at, "expected an object of properties, got " + Got(section));
         for (const auto& [name, value] : section.items()) {
-            const std::string pointer = at + "/" + Escape(name);
+            const std::string pointer = at + "/" + EscapeJsonPointerToken(name);
             if (name.size() < 2 || name[0] != '_')
                 return Fail(pointer, "property names start with '_' (\"_BaseColor\"), got \"" + name + "\"");
             if (!each(name, value, pointer)) return false;
