@@ -24,6 +24,13 @@ int CheckContent(const Options& options, std::ostream& out, std::ostream& err) {
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     const auto launched = std::chrono::steady_clock::now();
     if (options.check) return CheckContent(options, out, err);
+    // A window nobody can see that never ends would look like a hang.
+    if (!options.headless && NoDisplay() && options.frames < 0 && options.seconds < 0 && options.levels < 0 &&
+        options.screenshotFile.empty()) {
+        err << "oobleck: no display to open a window on; run with --headless, or give --frames, --seconds or "
+               "--screenshot to draw offscreen\n";
+        return 1;
+    }
     int exitCode = 0;
     auto game = Game::Create(options, err, exitCode);
     if (!game) return exitCode;

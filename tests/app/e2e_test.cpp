@@ -151,3 +151,19 @@ TEST(EndToEnd, CheckPassesOnShippedContentAndNamesTheFaultOfABrokenCopy) {
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+TEST(EndToEnd, AWindowWithoutADisplayAndWithoutAnEndIsRefused) {
+    TempDir dir;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(OOBLECK_EXE) + " --data-dir " +
+                                dir / "data" + " >/dev/null 2>" + dir / "err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream err(dir / "err.txt");
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_NE(text.str().find("no display"), std::string::npos) << text.str();
+}
+}  // namespace
+}  // namespace oob
