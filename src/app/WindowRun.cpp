@@ -1,5 +1,6 @@
 #include "app/WindowRun.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
@@ -87,6 +88,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
 
     bool paused = false;
+    bool wasPaused = false;
     bool quit = false;
     bool shotTaken = options.screenshotFile.empty();
     bool firstFrameReported = false;
@@ -119,6 +121,8 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
                 default: break;
             }
         }
+        if (paused != wasPaused) AudioSystem::Current().SetPaused(paused);
+        wasPaused = paused;
         const Clock::time_point now = Clock::now();
         const double measured = std::min(Seconds(now - last), 0.1);
         last = now;

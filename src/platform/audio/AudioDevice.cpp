@@ -257,4 +257,13 @@ void AudioDevice::SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 u
     alListenerfv(AL_ORIENTATION, orientation);
 }
 
+bool AudioDevice::SetPaused(bool paused) {
+    if (IsLoopback() || !alcIsExtensionPresent(_device, "ALC_SOFT_pause_device")) return false;
+    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(_device, "alcDevicePauseSOFT"));
+    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(_device, "alcDeviceResumeSOFT"));
+    if (!pause || !resume) return false;
+    (paused ? pause : resume)(_device);
+    return true;
+}
+
 }  // namespace oob

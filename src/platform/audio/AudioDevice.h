@@ -48,6 +48,8 @@ public:
     void Play(ALuint source);
     void Stop(ALuint source);
     void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+    // Holds every voice where it is (the game's pause); false when the device cannot pause.
+    bool SetPaused(bool paused);
 
 private:
     ALuint Upload(int channels, bool isFloat, const void* data, std::size_t bytes, int sampleRate);

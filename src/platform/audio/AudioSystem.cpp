@@ -299,4 +299,8 @@ void AudioSystem::ApplyListener() {
     if (_device) _device->SetListener(_listenerPosition, _listenerForward, _listenerUp);
 }
 
+bool AudioSystem::SetPaused(bool paused) {
+    return _mode == AudioMode::Device && _device && _device->SetPaused(paused);
+}
+
 }  // namespace oob

@@ -108,6 +108,10 @@ public:
     // The main camera: forward and up are world directions (OpenAL's "at" and "up").
     void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
 
+    // The game's pause: a device holds its sound where it is, and true says it did. Loopback and Off
+    // need nothing (false), since they only move on with Advance, which a paused game does not call.
+    bool SetPaused(bool paused);
+
 private:
     struct LoadedClip {
         std::string name;

@@ -44,6 +44,9 @@ TEST_F(DeviceTest, OpensTheDefaultOrTheNullBackend) {
             audio.SetClip(source, audio.AddClip("tone", test::Sine(441, 0.1)));
             audio.Play(source);
             if (!audio.IsPlaying(source)) problems.push_back("source does not play");
+            // The game's pause holds the device's sound; resuming lets it go on.
+            if (!audio.SetPaused(true)) problems.push_back("the device cannot pause");
+            if (!audio.SetPaused(false)) problems.push_back("the device cannot resume");
             std::fprintf(stderr, "device: %s\n", audio.DeviceName().c_str());
             audio.Close();
             Finish(problems);
