@@ -123,11 +123,14 @@ bool Game::Start(const Options& options, std::ostream& err) {
     }
 
     // Added now, before any first-enabled step subscribes, so the trace shows a change before its effects.
-    UIManager::Default().OnStateChanged.Add([this](UIManager::State from, UIManager::State to) {
-        Trace::Emit("state", {{"from", ToString(from)}, {"to", ToString(to)}});
-        if (to == UIManager::State::Win) ++_won;
-        if (to == UIManager::State::Fail) ++_failed;
-    });
+    // A sandbox scene may have no state machine at all.
+    if (UIManager::IsRegistered()) {
+        UIManager::Default().OnStateChanged.Add([this](UIManager::State from, UIManager::State to) {
+            Trace::Emit("state", {{"from", ToString(from)}, {"to", ToString(to)}});
+            if (to == UIManager::State::Win) ++_won;
+            if (to == UIManager::State::Fail) ++_failed;
+        });
+    }
     for (std::size_t i = 0; i < _scene->RootCount(); ++i) {
         for (Panel* panel : _scene->Root(i).GetComponentsInChildren<Panel>(true)) {
             const std::string name = panel->Object().Name();
@@ -188,7 +191,7 @@ void Game::ApplyScriptedInput(long frame) {
 }
 
 void Game::Autoplay() {
-    if (!_options.autoplay || !_pendingReleases.empty()) return;
+    if (!_options.autoplay || !_pendingReleases.empty() || !UIManager::IsRegistered()) return;
     const char* button = nullptr;
     switch (UIManager::Default().CurentState()) {
         case UIManager::State::Start: button = "StartButton"; break;
@@ -232,7 +235,8 @@ void Game::Finish(std::ostream& out) {
     out << fmt::format(
                R"({{"frames": {}, "sim_seconds": {}, "state": "{}", "level_index": {}, "level_count": {}, "money": {}, "won": {}, "failed": {}}})",
                time.frameCount, std::round(time.realTime * 10000.0) / 10000.0,
-               ToString(UIManager::Default().CurentState()), levels ? levels->CurrentLevelIndex : 0,
+               UIManager::IsRegistered() ? ToString(UIManager::Default().CurentState()) : "Start",
+               levels ? levels->CurrentLevelIndex : 0,
                levels ? levels->CurrentLevelCount() : 1, MoneyManager::GetMoney(), _won, _failed)
         << std::endl;
 }

@@ -167,3 +167,16 @@ TEST(EndToEnd, AWindowWithoutADisplayAndWithoutAnEndIsRefused) {
 }
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+TEST(EndToEnd, ASandboxSceneWithoutScreensRuns) {
+    TempDir dir;
+    const Result r = Exec(std::string("--headless --frames 10 --content ") + OOBLECK_TEST_FIXTURES +
+                              "/levels --scene scenes/three.json --data-dir " + dir / "data",
+                          dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frames\": 10"), std::string::npos) << r.out;
+}
+}  // namespace
+}  // namespace oob
