@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +42,10 @@ TEST(RenderGlContext, GetsTheNewestVersionOfferedAndTheShadersCompileOnIt) {
 
 class RenderGlShader : public test::GlFixture {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "oob_shaders";
+    // One folder per process and test: ctest runs these in parallel, and again on the 3.3 path.
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("oob_shaders_" + std::to_string(getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void Write(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(dir);
