@@ -56,6 +56,14 @@ Tone Voice(Wave wave, Adsr envelope, double cutoff, double cutoffEnvelope, doubl
     return tone;
 }
 
+// The form of both tunes: a four-bar intro, verse, bridge, verse again, one closing bar.
+Bars Arrange(const Bars& intro, const Bars& verse, const Bars& bridge, const std::string& ending) {
+    Bars chords = intro;
+    for (const Bars* part : {&verse, &bridge, &verse}) chords.insert(chords.end(), part->begin(), part->end());
+    chords.push_back(ending);
+    return chords;
+}
+
 }  // namespace
 
 Signal BrightRun() {
@@ -63,11 +71,7 @@ Signal BrightRun() {
     Sequencer song(128, kMusicRate, kBars);
     const Bars verse = {"C", "G", "Am", "F", "C", "G", "Am", "F"};
     const Bars bridge = {"Am", "F", "C", "G", "Am", "F", "C", "G"};
-    Bars chords = {"C", "G", "Am", "F"};
-    chords.insert(chords.end(), verse.begin(), verse.end());
-    chords.insert(chords.end(), bridge.begin(), bridge.end());
-    chords.insert(chords.end(), verse.begin(), verse.end());
-    chords.push_back("C");
+    const Bars chords = Arrange({"C", "G", "Am", "F"}, verse, bridge, "C");
 
     Tone lead = Voice(Wave::Square, {0.01, 0.1, 0.75, 0.08}, 1800, 2500);
     lead.detuneCents = 6;
@@ -120,11 +124,7 @@ Signal QuickSand() {
     Sequencer song(140, kMusicRate, kBars, 0.12);
     const Bars verse = {"Am", "F", "C", "G", "Am", "F", "C", "G"};
     const Bars bridge = {"F", "G", "Em", "Am", "F", "G", "C", "E"};
-    Bars chords = {"Am", "F", "C", "G"};
-    chords.insert(chords.end(), verse.begin(), verse.end());
-    chords.insert(chords.end(), bridge.begin(), bridge.end());
-    chords.insert(chords.end(), verse.begin(), verse.end());
-    chords.push_back("Am");
+    const Bars chords = Arrange({"Am", "F", "C", "G"}, verse, bridge, "Am");
 
     Tone lead = Voice(Wave::Pulse25, {0.003, 0.18, 0.35, 0.1}, 1200, 3500, 1.0);
     Tone bass = Voice(Wave::Square, {0.003, 0.1, 0.5, 0.03}, 180, 900, 1.4);
