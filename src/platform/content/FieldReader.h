@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -77,12 +78,20 @@ concept Described = requires(DescribeProbe& f) {
     T::Describe(f);
 };
 
+// A value type that reads itself from JSON (a number or a pair, say), reporting its own errors:
+// static std::optional<T> Read(const nlohmann::json&, const JsonPath&, ParseContext&, const FieldRules&).
+template <class T>
+concept ReadsItself = requires(const nlohmann::json& j, const JsonPath& at, ParseContext& ctx,
+                               const FieldRules& rules) {
+    { T::Read(j, at, ctx, rules) } -> std::same_as<std::optional<T>>;
+};
+
 template <class M>
 constexpr bool TakesRange() {
     if constexpr (IsVector<M>)
         return std::is_arithmetic_v<typename VectorElement<M>::Type>;
     else
-        return std::is_arithmetic_v<M> || GlmVec<M>::value;
+        return std::is_arithmetic_v<M> || GlmVec<M>::value || ReadsItself<M>;
 }
 
 template <class M, class Option>
@@ -337,6 +346,10 @@ std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at
                 }
             });
         }
+    } else if constexpr (ReadsItself<V>) {
+        auto value = V::Read(j, at, ctx, rules);
+        if (!value) return std::nullopt;
+        return Constant(std::move(*value));
     } else if constexpr (Described<V>) {
         if (!j.is_object()) {
             ctx.Error(at,
