@@ -13,6 +13,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/particles/ParticleContent.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<CameraBrain>("CameraBrain");
     registry.AddComponent<SoundSource>("SoundSource");
     RegisterRenderContent(registry);
+    RegisterParticleContent(registry);
     registry.AddEnum<TextLabel::Alignment>(
         {{"Left", TextLabel::Alignment::Left}, {"Centre", TextLabel::Alignment::Centre},
          {"Right", TextLabel::Alignment::Right}});

@@ -94,8 +94,8 @@ public:
 
     // From Play until emission has ended (Stop, or a non-looping effect's duration) and the longest
     // possible start lifetime has passed after that. Decided by the clock alone, so it reads the same
-    // whether or not particles are simulated.
-    bool IsPlaying() const;
+    // whether or not particles are simulated. withChildren: true when any effect below it is playing.
+    bool IsPlaying(bool withChildren = true) const;
     bool IsEmitting() const { return _emitting; }
     // Seconds on the effect's clock since Play (within the current cycle for a looping effect).
     float Time() const { return _time; }
@@ -136,14 +136,18 @@ public:
     float Angle() const { return _angle; }
     glm::vec3 BoxSize() const { return _boxSize; }
 
+    void OnCreated() override;
     void OnFirstEnabled() override;
     void OnFrame() override;
 
 private:
+    void PlaySelf();
+    void StopSelf();
+    // Emission between two times of one cycle: bursts in [from, to) and the rate over that span.
+    void EmitBetween(float from, float to);
     void Emit(int count);
     void Simulate(float seconds);
-    void RunBursts(float from, float to);
-    float LongestLifetime() const;
+    void EndEmission();
 
     // Authored.
     float _duration = 1;
@@ -181,6 +185,7 @@ private:
     bool _played = false;
     float _time = 0;
     float _sinceEmissionEnd = 0;
+    float _lifetimeCap = 0;  // the longest life a particle emitted since Play can have
     double _rateDebt = 0;  // fractional particles owed by the rate
 };
 
