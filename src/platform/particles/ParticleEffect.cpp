@@ -131,7 +131,7 @@ void ParticleEffect::PlaySelf() {
     _emitting = true;
     _played = true;
     _time = 0;
-    _rateDebt = 0;
+    _emitTime = 0;
     _sinceEmissionEnd = 0;
     _lifetimeCap = 0;
     if (_removeAfterDuration) RemoveAfterDuration();
@@ -163,38 +163,40 @@ void ParticleEffect::Advance(float seconds) {
         _sinceEmissionEnd += seconds;
         return;
     }
-    float from = _time;
-    float to = _time + seconds;
+    const double duration = _duration;
+    double from = _time;
+    double to = _time + seconds;
     for (int cycle = 0;; ++cycle) {
-        const float end = std::min(to, _duration);
+        const double end = std::min(to, duration);
         EmitBetween(from, end);
-        if (to < _duration) {
+        if (to < duration) {
             _time = to;
             return;
         }
         if (!_looping) {
-            _time = _duration;
+            _time = duration;
             EndEmission();
-            _sinceEmissionEnd = to - _duration;
+            _sinceEmissionEnd = to - duration;
             return;
         }
         from = 0;
-        to -= _duration;
+        to -= duration;
         if (cycle == kMaxCyclesPerAdvance) {
-            _time = std::fmod(to, _duration);
+            _time = std::fmod(to, duration);
             return;
         }
     }
 }
 
-void ParticleEffect::EmitBetween(float from, float to) {
+void ParticleEffect::EmitBetween(double from, double to) {
     int count = 0;
     for (const ParticleBurst& burst : _bursts)
         if (burst.time >= from && burst.time < to) count += burst.count;
-    _rateDebt += static_cast<double>(_rateOverTime) * (to - from);
-    const double whole = std::floor(_rateDebt);
-    _rateDebt -= whole;
-    count += static_cast<int>(whole);
+    // Counted on the whole emission time, so frame lengths and cycle ends lose no fractions.
+    const double rate = _rateOverTime;
+    const double before = std::floor(rate * _emitTime + 1e-9);
+    _emitTime += to - from;
+    count += static_cast<int>(std::floor(rate * _emitTime + 1e-9) - before);
     if (count <= 0) return;
     _lifetimeCap = std::max({_lifetimeCap, _startLifetime.min, _startLifetime.max});
     if (gSimulationEnabled) Emit(count);

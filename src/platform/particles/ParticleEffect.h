@@ -98,7 +98,7 @@ public:
     bool IsPlaying(bool withChildren = true) const;
     bool IsEmitting() const { return _emitting; }
     // Seconds on the effect's clock since Play (within the current cycle for a looping effect).
-    float Time() const { return _time; }
+    float Time() const { return static_cast<float>(_time); }
     // The main duration: the length of one emission cycle, and what timed removal waits for.
     float Duration() const { return _duration; }
     bool IsLooping() const { return _looping; }
@@ -144,7 +144,7 @@ private:
     void PlaySelf();
     void StopSelf();
     // Emission between two times of one cycle: bursts in [from, to) and the rate over that span.
-    void EmitBetween(float from, float to);
+    void EmitBetween(double from, double to);
     void Emit(int count);
     void Simulate(float seconds);
     void EndEmission();
@@ -183,10 +183,10 @@ private:
     std::vector<Particle> _particles;
     bool _emitting = false;
     bool _played = false;
-    float _time = 0;
-    float _sinceEmissionEnd = 0;
+    double _time = 0;
+    double _emitTime = 0;  // seconds of emission since Play, across cycles: the rate counts on it
+    double _sinceEmissionEnd = 0;
     float _lifetimeCap = 0;  // the longest life a particle emitted since Play can have
-    double _rateDebt = 0;  // fractional particles owed by the rate
 };
 
 }  // namespace oob
