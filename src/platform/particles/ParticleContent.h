@@ -15,7 +15,8 @@ inline void RegisterParticleContent(TypeRegistry& registry) {
     registry.AddEnum<E::Space>({{"Local", E::Space::Local}, {"World", E::Space::World}});
     registry.AddEnum<E::Blend>({{"Alpha", E::Blend::Alpha}, {"Additive", E::Blend::Additive}});
     registry.AddEnum<E::Sprite>({{"SoftDot", E::Sprite::SoftDot}, {"Ring", E::Sprite::Ring},
-                                 {"Spark", E::Sprite::Spark}, {"Drop", E::Sprite::Drop}});
+                                 {"Spark", E::Sprite::Spark}, {"Drop", E::Sprite::Drop},
+                                 {"Square", E::Sprite::Square}});
     registry.AddEnum<E::Facing>(
         {{"Camera", E::Facing::Camera}, {"Stretched", E::Facing::Stretched}, {"Flat", E::Facing::Flat}});
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -154,6 +156,12 @@ bool ParticleEffect::IsPlaying(bool withChildren) const {
     return false;
 }
 
+glm::mat4 ParticleEffect::EffectMatrix() const {
+    const SceneObject& object = Object();
+    return glm::translate(glm::mat4(1), object.WorldPosition()) * glm::mat4_cast(object.WorldRotation()) *
+           glm::scale(glm::mat4(1), object.LocalScale());
+}
+
 void ParticleEffect::RemoveAfterDuration() { GetScene().DestroyAfter(Object(), _duration); }
 
 void ParticleEffect::Advance(float seconds) {
@@ -205,8 +213,8 @@ void ParticleEffect::EmitBetween(double from, double to) {
 void ParticleEffect::Emit(int count) {
     const std::size_t room = MaxParticles() > _particles.size() ? MaxParticles() - _particles.size() : 0;
     const std::size_t n = std::min(room, static_cast<std::size_t>(count));
-    const SceneObject& object = Object();
     const bool world = _space == Space::World;
+    const glm::mat4 place = world ? EffectMatrix() : glm::mat4(1);
     for (std::size_t i = 0; i < n; ++i) {
         const Birth birth = SampleShape(*this, _random);
         Particle p;
@@ -214,8 +222,8 @@ void ParticleEffect::Emit(int count) {
         p.position = birth.position;
         p.velocity = birth.direction * speed;
         if (world) {
-            p.position = object.TransformPoint(p.position);
-            p.velocity = object.TransformDirection(p.velocity);
+            p.position = glm::vec3(place * glm::vec4(p.position, 1));
+            p.velocity = Object().WorldRotation() * p.velocity;
         }
         p.lifetime = std::max(0.001f, _startLifetime.Pick(Unit(_random)));
         p.startSize = _startSize.Pick(Unit(_random));
@@ -234,8 +242,8 @@ void ParticleEffect::Simulate(float seconds) {
     if (_space == Space::Local && _gravityModifier != 0) {
         // Local particles are drawn through the object's transform: undo its rotation and scale.
         const SceneObject& object = Object();
-        const glm::vec3 scale = object.LossyScale();
-        gravity = object.InverseTransformDirection(gravity);
+        const glm::vec3 scale = object.LocalScale();
+        gravity = glm::inverse(object.WorldRotation()) * gravity;
         for (int axis = 0; axis < 3; ++axis) gravity[axis] = scale[axis] != 0 ? gravity[axis] / scale[axis] : 0;
     }
     const glm::vec3 dv = gravity * seconds;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -32,8 +33,8 @@ public:
     // Local: particles move with the object after birth. World: they stay where they were born.
     enum class Space { Local, World };
     enum class Blend { Alpha, Additive };
-    // The procedural sprites (drawn once at start, like the gem).
-    enum class Sprite { SoftDot, Ring, Spark, Drop };
+    // The procedural sprites (drawn once at start, like the gem); Square is a plain quad (confetti).
+    enum class Sprite { SoftDot, Ring, Spark, Drop, Square };
     // Camera: quads facing the camera. Stretched: facing the camera, long along the velocity
     // (sparks, drops). Flat: lying in the object's local XZ plane (markers, ripples on the ground).
     enum class Facing { Camera, Stretched, Flat };
@@ -102,6 +103,10 @@ public:
     // The main duration: the length of one emission cycle, and what timed removal waits for.
     float Duration() const { return _duration; }
     bool IsLooping() const { return _looping; }
+    // Where the particles live: the object's world position and rotation with its own local scale
+    // only, so a scaled parent (a pool's box) does not stretch an effect placed inside it.
+    glm::mat4 EffectMatrix() const;
+
     // Destroys this effect's object once Duration() of game time has passed.
     void RemoveAfterDuration();
 

@@ -58,6 +58,9 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
 }
 
 Renderer::~Renderer() {
+    if (_quadEbo) glDeleteBuffers(1, &_quadEbo);
+    if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
+    if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_uiVbo) glDeleteBuffers(1, &_uiVbo);
     if (_uiVao) glDeleteVertexArrays(1, &_uiVao);
     if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);

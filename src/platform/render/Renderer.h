@@ -53,6 +53,21 @@ struct UiQuad {
     float opacity = 1;
 };
 
+// A corner of a world-space quad (particles): four in a row make one quad, corners in order around it.
+struct QuadVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 colour;
+};
+
+// Quads that share a texture and a blend: one draw call.
+struct QuadBatch {
+    enum class Blend { Alpha, Additive };
+    std::span<const QuadVertex> vertices;
+    const Texture* texture = nullptr;  // null draws white
+    Blend blend = Blend::Alpha;
+};
+
 struct FrameStats {
     int drawCalls = 0;
     std::size_t triangles = 0;
@@ -80,6 +95,11 @@ public:
     void DrawSky(const Material& sky);
     // Opaque draws in the given order, then transparent ones far to near.
     void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const Lighting& light);
+
+    // Transparent world-space quads after the meshes: depth-tested, not writing depth, unculled, one
+    // draw call per batch in the given order (the caller sorts). One vertex buffer for the whole call,
+    // grown only when a frame needs more than any before it.
+    void DrawQuadBatches(std::span<const QuadBatch> batches, const ViewProjection& camera);
 
     // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
     void DrawQuad(const UiQuad& quad);
@@ -117,6 +137,9 @@ private:
     unsigned _emptyVao = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
     std::vector<UiVertex> _uiVertices;
+    unsigned _quadVao = 0, _quadVbo = 0, _quadEbo = 0;
+    std::size_t _quadCapacity = 0;  // quads the buffers hold
+    std::vector<QuadVertex> _quadVertices;
     const Texture* _uiTexture = nullptr;
     Viewport _viewport;
     FrameStats _stats;

@@ -1,12 +1,14 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <filesystem>
+#include <cmath>
 #include <glm/matrix.hpp>
 
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/particles/ParticleEffect.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/InterpolatedMotion.h"
 #include "platform/render/MeshHolder.h"
@@ -23,6 +25,11 @@ struct SceneRenderer::Collected {
         const InterpolatedMotion* motion;  // on the object or its nearest ancestor that has one
     };
     std::vector<Mesh> meshes;
+    struct Effect {
+        const ParticleEffect* effect;
+        const InterpolatedMotion* motion;
+    };
+    std::vector<Effect> effects;
     DirectionalLight* light = nullptr;
     std::vector<CameraBrain*> brains;
     std::vector<Canvas*> canvases;
@@ -40,6 +47,8 @@ struct SceneRenderer::Collected {
             if (!component.IsAlive() || !component.IsEnabled()) continue;
             if (auto* renderer = dynamic_cast<MeshRenderer*>(&component)) {
                 meshes.push_back({renderer, motion});
+            } else if (auto* effect = dynamic_cast<ParticleEffect*>(&component)) {
+                effects.push_back({effect, motion});
             } else if (auto* sun = dynamic_cast<DirectionalLight*>(&component)) {
                 if (!light) light = sun;
             } else if (auto* brain = dynamic_cast<CameraBrain*>(&component)) {
@@ -58,6 +67,8 @@ SceneRenderer::SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr
                              std::string spriteDir)
     : _renderer(std::move(renderer)), _font(std::move(font)), _sprites(std::move(spriteDir)) {
     _defaultSky = std::make_shared<Material>(DaytimeSky());
+    // Someone now looks at particles: effects simulate them from here on.
+    ParticleEffect::SetSimulationEnabled(true);
 }
 
 SceneRenderer::~SceneRenderer() = default;
@@ -132,6 +143,22 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
         _draws.push_back({gpu, material.get(), model});
     }
     _renderer->DrawMeshes(_draws, view, lighting);
+
+    _effects.clear();
+    for (const Collected::Effect& effect : found.effects)
+        _effects.push_back({effect.effect, DrawModel(*effect.effect, effect.motion, stepBlend)});
+    _particles.Draw(_effects, view, *_renderer);
+}
+
+glm::mat4 SceneRenderer::DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend) {
+    glm::mat4 model = effect.EffectMatrix();
+    if (motion && stepBlend < 1) {
+        // As for meshes: the subtree follows its mover, interpolated (unless the mover is squashed flat).
+        const glm::mat4 mover = motion->Object().WorldMatrix();
+        if (std::abs(glm::determinant(mover)) > 1e-12f)
+            model = motion->DrawMatrix(stepBlend) * glm::inverse(mover) * model;
+    }
+    return model;
 }
 
 void SceneRenderer::ResolveTextures(Material& material) {

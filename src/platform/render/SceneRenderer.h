@@ -10,6 +10,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/MeshCache.h"
+#include "platform/render/ParticleDrawer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteSet.h"
 #include "platform/render/TextLayout.h"
@@ -21,6 +22,8 @@ class SceneObject;
 class Canvas;
 class Image;
 class TextLabel;
+class InterpolatedMotion;
+class ParticleEffect;
 
 class SceneRenderer {
 public:
@@ -56,6 +59,7 @@ private:
     void DrawImage(const Image& image);
     void DrawLabel(const TextLabel& label);
     void ResolveTextures(Material& material);
+    static glm::mat4 DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend);
 
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<Font> _font;
@@ -65,6 +69,8 @@ private:
     std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
     std::vector<MeshDraw> _draws;                                     // reused every frame
     std::vector<TextRun> _runs;
+    ParticleDrawer _particles;
+    std::vector<ParticleDrawer::Item> _effects;  // reused every frame
 };
 
 }  // namespace oob

@@ -129,3 +129,37 @@ TEST_F(ShapeSpaceTest, DragSlowsParticlesDown) {
 
 }  // namespace
 }  // namespace oob::test
+
+namespace oob::test {
+namespace {
+
+TEST_F(ShapeSpaceTest, AScaledParentDoesNotStretchAnEffectButItsOwnScaleDoes) {
+    // A pool's box is its object's scale; the crack effect inside it must keep its own size.
+    struct Case {
+        glm::vec3 ownScale;
+        float reach;  // the farthest a particle may be born from the effect's origin
+    };
+    for (const Case& c : {Case{{1, 1, 1}, 0.5f}, Case{{0.5f, 0.5f, 0.5f}, 0.25f}}) {
+        SCOPED_TRACE(c.reach);
+        Scene scene(4);
+        SceneObject& pool = scene.CreateObject("pool");
+        pool.SetLocalScale({3, 1, 8});
+        SceneObject& effectObject = Build(
+            scene, EffectFile(R"("simulationSpace": "World", "shape": "Sphere", "radius": 0.5, "startSpeed": 0,
+                                  "startLifetime": 5, "bursts": [{"time": 0, "count": 300}])"));
+        effectObject.SetParent(&pool, false);
+        effectObject.SetLocalPosition({0, 0.51f, 0.2f});
+        effectObject.SetLocalScale(c.ownScale);
+        ParticleEffect& effect = *effectObject.GetComponent<ParticleEffect>();
+        Run(scene, 1.0 / 60);
+        ASSERT_EQ(effect.ParticleCount(), 300u);
+        float farthest = 0;
+        for (const Particle& p : effect.Particles())
+            farthest = std::max(farthest, glm::length(p.position - effectObject.WorldPosition()));
+        EXPECT_LE(farthest, c.reach + 1e-4f);
+        EXPECT_GT(farthest, c.reach * 0.9f);
+    }
+}
+
+}  // namespace
+}  // namespace oob::test

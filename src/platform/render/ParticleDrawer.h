@@ -1,0 +1,37 @@
+// Turns the scene's particle effects into quads (camera-facing, stretched along motion or flat) and
+// hands them to the Renderer: one draw call per effect, effects far to near, alpha-blended particles
+// far to near within their effect. The SceneRenderer owns one and calls it after the meshes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/particles/ParticleEffect.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+
+namespace oob {
+
+class ParticleDrawer {
+public:
+    struct Item {
+        const ParticleEffect* effect;
+        glm::mat4 model;  // where the effect's object is drawn (interpolated when it moves in the fixed step)
+    };
+
+    void Draw(std::span<const Item> items, const ViewProjection& camera, Renderer& renderer);
+
+private:
+    const Texture* SpriteTexture(ParticleEffect::Sprite sprite);
+    void AddEffect(const Item& item, const ViewProjection& camera);
+
+    std::array<std::shared_ptr<Texture>, 5> _sprites;
+    std::vector<QuadVertex> _vertices;  // reused every frame
+    std::vector<std::pair<float, std::size_t>> _order;
+};
+
+}  // namespace oob
