@@ -38,34 +38,34 @@ const Texture* ParticleDrawer::SpriteTexture(ParticleEffect::Sprite sprite) {
 }
 
 void ParticleDrawer::Draw(std::span<const Item> items, const ViewProjection& camera, Renderer& renderer) {
-    // Effects far to near, then by their authored order, so nearer smoke covers farther sparks.
-    std::vector<std::pair<std::pair<int, float>, const Item*>> sorted;
+    // Effects far to near, then by their authored order, so nearer spray covers farther sparks.
+    _sorted.clear();
     for (const Item& item : items) {
         if (item.effect->ParticleCount() == 0) continue;
-        const float depth = (camera.view * item.model[3]).z;
-        sorted.push_back({{item.effect->SortOrder(), depth}, &item});
+        _sorted.push_back({(camera.view * item.model[3]).z, &item});
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        if (a.first.second != b.first.second) return a.first.second < b.first.second;
-        return a.first.first < b.first.first;
+    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.item->effect->SortOrder() < b.item->effect->SortOrder();
     });
     _vertices.clear();
-    std::vector<std::size_t> starts;
-    for (const auto& entry : sorted) {
-        starts.push_back(_vertices.size());
-        AddEffect(*entry.second, camera);
+    _starts.clear();
+    for (const Sorted& entry : _sorted) {
+        _starts.push_back(_vertices.size());
+        AddEffect(*entry.item, camera);
     }
-    starts.push_back(_vertices.size());
-    std::vector<QuadBatch> batches;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const ParticleEffect& effect = *sorted[i].second->effect;
-        const std::span<const QuadVertex> vertices(_vertices.data() + starts[i], starts[i + 1] - starts[i]);
+    _starts.push_back(_vertices.size());
+    // Spans only now: the vertex list has stopped growing.
+    _batches.clear();
+    for (std::size_t i = 0; i < _sorted.size(); ++i) {
+        const ParticleEffect& effect = *_sorted[i].item->effect;
+        const std::span<const QuadVertex> vertices(_vertices.data() + _starts[i], _starts[i + 1] - _starts[i]);
         if (vertices.empty()) continue;
-        batches.push_back({vertices, SpriteTexture(effect.SpriteKind()),
-                           effect.BlendMode() == ParticleEffect::Blend::Additive ? QuadBatch::Blend::Additive
-                                                                                  : QuadBatch::Blend::Alpha});
+        _batches.push_back({vertices, SpriteTexture(effect.SpriteKind()),
+                            effect.BlendMode() == ParticleEffect::Blend::Additive ? QuadBatch::Blend::Additive
+                                                                                   : QuadBatch::Blend::Alpha});
     }
-    renderer.DrawQuadBatches(batches, camera);
+    renderer.DrawQuadBatches(_batches, camera);
 }
 
 void ParticleDrawer::AddEffect(const Item& item, const ViewProjection& camera) {

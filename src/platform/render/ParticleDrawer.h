@@ -29,8 +29,17 @@ private:
     const Texture* SpriteTexture(ParticleEffect::Sprite sprite);
     void AddEffect(const Item& item, const ViewProjection& camera);
 
+    struct Sorted {
+        float depth;  // view-space z of the effect's origin: more negative is farther
+        const Item* item;
+    };
+
     std::array<std::shared_ptr<Texture>, 5> _sprites;
-    std::vector<QuadVertex> _vertices;  // reused every frame
+    // Reused every frame.
+    std::vector<Sorted> _sorted;
+    std::vector<QuadVertex> _vertices;
+    std::vector<std::size_t> _starts;
+    std::vector<QuadBatch> _batches;
     std::vector<std::pair<float, std::size_t>> _order;
 };
 

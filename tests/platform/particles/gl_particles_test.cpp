@@ -38,12 +38,15 @@ protected:
     void Run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) scene->Frame(1.0 / 60);
     }
-    // Pixels that differ from the plain sky by more than tolerance, in one channel or more.
+    // Pixels that differ from the plain sky by more than tolerance in a colour channel.
     static int Changed(const Bitmap& image, int tolerance = 12) {
+        const glm::ivec3 sky(glm::round(glm::vec3(kSky) * 255.0f));
         int changed = 0;
         for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                if (!test::Near(image.At(x, y), kSky, tolerance)) ++changed;
+            for (int x = 0; x < image.width; ++x) {
+                const glm::ivec3 pixel(glm::ivec4(image.At(x, y)));
+                if (glm::any(glm::greaterThan(glm::abs(pixel - sky), glm::ivec3(tolerance)))) ++changed;
+            }
         return changed;
     }
 
@@ -138,6 +141,70 @@ TEST_F(RenderGlParticles, ShippedEffectsShowAtPhoneSize) {
                     ++differs;
         // Big enough to read on a phone: at least a few hundred pixels of a 540 x 960 frame.
         EXPECT_GT(differs, 400);
+    }
+}
+
+}  // namespace
+}  // namespace oob
+
+namespace oob {
+namespace {
+
+// One big still particle at the origin, seen from above and from the side.
+TEST_F(RenderGlParticles, FlatQuadsLieOnTheGroundAndCameraQuadsFaceTheViewer) {
+    struct Case {
+        const char* facing;
+        glm::vec3 camera;
+        bool wide;  // covers a good part of the frame
+    };
+    const std::vector<Case> cases = {
+        {"Flat", {0, 4, 0.01f}, true},  {"Flat", {0, 0, 4}, false},
+        {"Camera", {0, 4, 0.01f}, true}, {"Camera", {0, 0, 4}, true},
+        {"Stretched", {0, 0, 4}, true},  // no motion: drawn as it would face the camera
+    };
+    test::TempContent files;
+    for (const char* facing : {"Flat", "Camera", "Stretched"})
+        files.Write(std::string(facing) + ".json",
+                    std::string(R"({"object": {"name": "e", "components": [{"type": "ParticleEffect", "facing": ")") +
+                        facing + R"(", "sprite": "Square", "startSpeed": 0, "startSize": 2, "startLifetime": 10,
+                        "startColor": [1, 0, 0, 1], "bursts": [{"time": 0, "count": 1}]}]}})");
+    Content content(files.Root(), _registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.facing) + (c.camera.y > 0 ? " from above" : " from the side"));
+        scene = std::make_unique<Scene>(1);
+        PlainSky(kSky);
+        AddCamera(c.camera);
+        Spawn(content, std::string(c.facing) + ".json", glm::vec3(0));
+        Run(0.05);
+        const int changed = Changed(DrawAndRead());
+        if (c.wide)
+            EXPECT_GT(changed, viewport.width * viewport.height / 20);
+        else
+            EXPECT_LT(changed, viewport.width * 4) << "edge-on: a line at most";
+    }
+}
+
+TEST_F(RenderGlParticles, TheNearerEffectIsDrawnOverTheFartherWhicheverCameFirst) {
+    test::TempContent files;
+    auto write = [&](const std::string& name, const char* colour) {
+        files.Write(name, std::string(R"({"object": {"name": "e", "components": [{"type": "ParticleEffect",
+            "sprite": "Square", "startSpeed": 0, "startSize": 1, "startLifetime": 10, "startColor": )") +
+                              colour + R"(, "bursts": [{"time": 0, "count": 1}]}]}})");
+    };
+    write("red.json", "[1, 0, 0, 1]");
+    write("green.json", "[0, 1, 0, 1]");
+    Content content(files.Root(), _registry);
+    for (const bool nearFirst : {false, true}) {
+        SCOPED_TRACE(nearFirst ? "near one spawned first" : "far one spawned first");
+        scene = std::make_unique<Scene>(1);
+        PlainSky(kSky);
+        AddCamera({0, 0, 4});
+        if (nearFirst) Spawn(content, "green.json", {0, 0, 1});
+        Spawn(content, "red.json", {0, 0, -1});
+        if (!nearFirst) Spawn(content, "green.json", {0, 0, 1});
+        Run(0.05);
+        const Bitmap image = DrawAndRead();
+        EXPECT_TRUE(test::Near(image.At(image.width / 2, image.height / 2), {0, 1, 0, 1}, 2));
     }
 }
 
