@@ -37,7 +37,7 @@ const Texture* ParticleDrawer::SpriteTexture(ParticleEffect::Sprite sprite) {
     return slot.get();
 }
 
-void ParticleDrawer::Draw(std::span<const Item> items, const ViewProjection& camera, Renderer& renderer) {
+std::span<const QuadBatch> ParticleDrawer::Build(std::span<const Item> items, const ViewProjection& camera) {
     // Effects far to near, then by their authored order, so nearer spray covers farther sparks.
     _sorted.clear();
     for (const Item& item : items) {
@@ -63,9 +63,10 @@ void ParticleDrawer::Draw(std::span<const Item> items, const ViewProjection& cam
         if (vertices.empty()) continue;
         _batches.push_back({vertices, SpriteTexture(effect.SpriteKind()),
                             effect.BlendMode() == ParticleEffect::Blend::Additive ? QuadBatch::Blend::Additive
-                                                                                   : QuadBatch::Blend::Alpha});
+                                                                                   : QuadBatch::Blend::Alpha,
+                            _sorted[i].depth});
     }
-    renderer.DrawQuadBatches(_batches, camera);
+    return _batches;
 }
 
 void ParticleDrawer::AddEffect(const Item& item, const ViewProjection& camera) {

@@ -1,6 +1,6 @@
-// Turns the scene's particle effects into quads (camera-facing, stretched along motion or flat) and
-// hands them to the Renderer: one draw call per effect, effects far to near, alpha-blended particles
-// far to near within their effect. The SceneRenderer owns one and calls it after the meshes.
+// Turns the scene's particle effects into quads (camera-facing, stretched along motion or flat): one
+// batch, so one draw call, per effect, alpha-blended particles far to near within it. The SceneRenderer
+// owns one and hands the batches to the Renderer's transparent pass, which sorts them by depth.
 #pragma once
 
 #include <array>
@@ -23,7 +23,8 @@ public:
         glm::mat4 model;  // where the effect's object is drawn (interpolated when it moves in the fixed step)
     };
 
-    void Draw(std::span<const Item> items, const ViewProjection& camera, Renderer& renderer);
+    // Valid until the next call; effects without live particles give no batch.
+    std::span<const QuadBatch> Build(std::span<const Item> items, const ViewProjection& camera);
 
 private:
     const Texture* SpriteTexture(ParticleEffect::Sprite sprite);

@@ -171,8 +171,15 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
 }
 
 void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
-                          const Lighting& light) {
-    std::vector<std::pair<float, const MeshDraw*>> transparent;
+                          const Lighting& light, std::span<const QuadBatch> quads) {
+    // A transparent mesh, or a quad batch with the index of its first quad.
+    struct Transparent {
+        float depth;
+        const MeshDraw* mesh;
+        const QuadBatch* batch;
+        std::size_t firstQuad;
+    };
+    std::vector<Transparent> transparent;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -184,22 +191,36 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         if (draw.material->Transparent()) {
             glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
             float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
-            transparent.emplace_back(depth, &draw);
+            transparent.push_back({depth, &draw, nullptr, 0});
             continue;
         }
         DrawOne(*Find(draw.material->Shader()), draw, camera, light);
     }
+    std::size_t quadsSoFar = 0;
+    for (const QuadBatch& batch : quads) {
+        if (batch.vertices.size() < 4) continue;
+        transparent.push_back({batch.depth, nullptr, &batch, quadsSoFar});
+        quadsSoFar += batch.vertices.size() / 4;
+    }
     if (transparent.empty()) return;
+    if (quadsSoFar > 0) UploadQuads(quads);
     // View space looks down -z: the most negative z is the farthest.
     std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Transparent& a, const Transparent& b) { return a.depth < b.depth; });
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [depth, draw] : transparent)
-        DrawOne(*Find(draw->material->Shader()), *draw, camera, light);
+    for (const Transparent& item : transparent) {
+        if (item.batch) {
+            DrawQuads(*item.batch, item.firstQuad, camera);
+            continue;
+        }
+        glEnable(GL_CULL_FACE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, light);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
 }
 
 }  // namespace oob

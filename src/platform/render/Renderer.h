@@ -60,12 +60,13 @@ struct QuadVertex {
     glm::vec4 colour;
 };
 
-// Quads that share a texture and a blend: one draw call.
+// Quads that share a texture and a blend: one draw call, placed among the transparent meshes by depth.
 struct QuadBatch {
     enum class Blend { Alpha, Additive };
     std::span<const QuadVertex> vertices;
     const Texture* texture = nullptr;  // null draws white
     Blend blend = Blend::Alpha;
+    float depth = 0;  // view-space z of the batch (more negative is farther)
 };
 
 struct FrameStats {
@@ -93,13 +94,12 @@ public:
     // Full-screen vertical gradient with the sky shader, from the material's _TopColor to _BottomColor
     // (_Exponent shapes it); the material's own shader name is not used.
     void DrawSky(const Material& sky);
-    // Opaque draws in the given order, then transparent ones far to near.
-    void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const Lighting& light);
-
-    // Transparent world-space quads after the meshes: depth-tested, not writing depth, unculled, one
-    // draw call per batch in the given order (the caller sorts). One vertex buffer for the whole call,
-    // grown only when a frame needs more than any before it.
-    void DrawQuadBatches(std::span<const QuadBatch> batches, const ViewProjection& camera);
+    // Opaque draws in the given order, then transparent ones far to near. Quad batches (particles) join
+    // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
+    // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
+    // more than any before it.
+    void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const Lighting& light,
+                    std::span<const QuadBatch> quads = {});
 
     // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
     void DrawQuad(const UiQuad& quad);
@@ -126,6 +126,8 @@ private:
     void Apply(const Program& program, const Material& material);
     void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                  const Lighting& light);
+    void UploadQuads(std::span<const QuadBatch> batches);
+    void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                 glm::vec4 colour);
     void FlushUi();

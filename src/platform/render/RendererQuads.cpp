@@ -1,4 +1,5 @@
-// The Renderer's pass of world-space quads (particles): one buffer for the frame, a draw per batch.
+// The Renderer's world-space quads (particles): one buffer for the frame, a draw per batch, drawn among
+// the transparent meshes.
 #include <algorithm>
 #include <cstdint>
 
@@ -8,13 +9,13 @@
 
 namespace oob {
 
-void Renderer::DrawQuadBatches(std::span<const QuadBatch> batches, const ViewProjection& camera) {
+void Renderer::UploadQuads(std::span<const QuadBatch> batches) {
     _quadVertices.clear();
-    for (const QuadBatch& batch : batches) _quadVertices.insert(_quadVertices.end(), batch.vertices.begin(),
-                                                                batch.vertices.end());
+    for (const QuadBatch& batch : batches)
+        if (batch.vertices.size() >= 4)
+            _quadVertices.insert(_quadVertices.end(), batch.vertices.begin(),
+                                 batch.vertices.begin() + static_cast<std::ptrdiff_t>(batch.vertices.size() / 4 * 4));
     const std::size_t quads = _quadVertices.size() / 4;
-    if (quads == 0) return;
-
     if (!_quadVao) {
         glGenVertexArrays(1, &_quadVao);
         glGenBuffers(1, &_quadVbo);
@@ -48,7 +49,11 @@ void Renderer::DrawQuadBatches(std::span<const QuadBatch> batches, const ViewPro
                      GL_STATIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_quadVertices.size() * sizeof(QuadVertex)), _quadVertices.data());
+    glBindVertexArray(0);
+}
 
+void Renderer::DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera) {
+    const std::size_t count = batch.vertices.size() / 4;
     const Program& program = *Find("unlit");
     program.shader->Use();
     ShaderProgram::Set(program.model, glm::mat4(1));
@@ -56,30 +61,19 @@ void Renderer::DrawQuadBatches(std::span<const QuadBatch> batches, const ViewPro
     ShaderProgram::Set(program.projection, camera.projection);
     Material plain("unlit");
     Apply(program, plain);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    if (batch.blend == QuadBatch::Blend::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    std::size_t first = 0;
-    for (const QuadBatch& batch : batches) {
-        const std::size_t count = batch.vertices.size() / 4;
-        if (count == 0) continue;
-        if (batch.blend == QuadBatch::Blend::Additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindTexture(GL_TEXTURE_2D, batch.texture ? batch.texture->Id() : _white->Id());
-        glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
-        ++_stats.drawCalls;
-        _stats.triangles += count * 2;
-        first += count;
-    }
+    glBindTexture(GL_TEXTURE_2D, batch.texture ? batch.texture->Id() : _white->Id());
+    glBindVertexArray(_quadVao);
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstQuad * 6 * sizeof(std::uint32_t)));
     glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    ++_stats.drawCalls;
+    _stats.triangles += count * 2;
 }
 
 }  // namespace oob

@@ -142,12 +142,10 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
         }
         _draws.push_back({gpu, material.get(), model});
     }
-    _renderer->DrawMeshes(_draws, view, lighting);
-
     _effects.clear();
     for (const Collected::Effect& effect : found.effects)
         _effects.push_back({effect.effect, DrawModel(*effect.effect, effect.motion, stepBlend)});
-    _particles.Draw(_effects, view, *_renderer);
+    _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view));
 }
 
 glm::mat4 SceneRenderer::DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend) {

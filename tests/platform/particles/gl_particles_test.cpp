@@ -210,3 +210,38 @@ TEST_F(RenderGlParticles, TheNearerEffectIsDrawnOverTheFartherWhicheverCameFirst
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+
+// A pale pane between the camera and an effect tints it; an effect before the pane is not tinted.
+TEST_F(RenderGlParticles, EffectsTakeTheirPlaceAmongTransparentMeshes) {
+    test::TempContent files;
+    files.Write("red.json", R"({"object": {"name": "e", "components": [{"type": "ParticleEffect",
+        "sprite": "Square", "startSpeed": 0, "startSize": 1, "startLifetime": 10, "startColor": [1, 0, 0, 1],
+        "bursts": [{"time": 0, "count": 1}]}]}})");
+    Content content(files.Root(), _registry);
+    for (const float z : {-1.0f, 1.0f}) {
+        const bool behind = z < 0;
+        SCOPED_TRACE(behind ? "behind the pane" : "before the pane");
+        scene = std::make_unique<Scene>(1);
+        PlainSky(kSky);
+        AddCamera({0, 0, 4});
+        auto pane = Colour({0, 0, 1, 0.5f});
+        pane->SetTransparent(true);
+        AddMesh("Pane", "box", pane, {0, 0, 0}, {3, 3, 0.05f});
+        Spawn(content, "red.json", {0, 0, z});
+        Run(0.05);
+        const Bitmap image = DrawAndRead();
+        const glm::u8vec4 centre = image.At(image.width / 2, image.height / 2);
+        if (behind) {
+            EXPECT_NEAR(centre.x, 128, 8);
+            EXPECT_NEAR(centre.z, 128, 8);
+        } else {
+            EXPECT_TRUE(test::Near(centre, {1, 0, 0, 1}, 2));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace oob
