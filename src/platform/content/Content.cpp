@@ -6,6 +6,7 @@
 #include "platform/content/JsonFile.h"
 #include "platform/content/ObjectBuilder.h"
 #include "platform/content/ObjectCompiler.h"
+#include "platform/content/Template.h"
 #include "platform/core/Scene.h"
 
 namespace oob {
@@ -147,6 +148,19 @@ std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPa
         const auto start = std::find(_loading.begin(), _loading.end(), path.rel);
         for (auto at = start; at != _loading.end(); ++at) chain += *at + " -> ";
         if (cycle) *cycle = std::string(isTemplate ? "template" : "file") + " cycle: " + chain + path.rel;
+        return std::nullopt;
+    }
+    if (fresh && _loading.size() >= static_cast<std::size_t>(kMaxTemplateDepth)) {
+        // Not cached: the same file may well load from a shallower place.
+        _cache.erase(it);
+        if (cycle) {
+            *cycle = "files nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels: " +
+                     _loading.front() + " -> " + _loading[1] + " -> ... -> " + _loading.back() + " -> " +
+                     path.rel;
+        } else {
+            errors.push_back({Display(path.rel), "",
+                              "files nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels"});
+        }
         return std::nullopt;
     }
     if (fresh) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace oob {
@@ -52,9 +53,20 @@ std::optional<ContentPath> ResolveContentPath(const fs::path& canonicalRoot, std
 
 namespace {
 
+// 1-based line and column of a byte offset.
+std::pair<int, int> LineAndColumn(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    const auto lineStart = before.rfind('\n');
+    const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    const int column =
+        static_cast<int>(before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
+    return {line, column};
+}
+
 // The JSON library's parser is iterative, but everything that walks the result recurses, so the
 // nesting is bounded before parsing. Strings are skipped so that brackets inside them do not count.
-bool DepthWithinLimit(std::string_view text, const std::string& display, ContentErrors& errors) {
+bool DepthWithinLimit(std::string_view text, int maxDepth, const std::string& display,
+                      ContentErrors& errors) {
     int depth = 0;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -68,16 +80,9 @@ bool DepthWithinLimit(std::string_view text, const std::string& display, Content
                 break;
             case '{':
             case '[':
-                if (++depth > kMaxJsonDepth) {
-                    const std::string_view before(begin, static_cast<std::size_t>(at - begin));
-                    const auto lineStart = before.rfind('\n');
-                    const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-                    const int column =
-                        static_cast<int>(before.size() -
-                                         (lineStart == std::string_view::npos ? 0 : lineStart + 1)) +
-                        1;
-                    errors.push_back({display, "",
-                                      "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels",
+                if (++depth > maxDepth) {
+                    const auto [line, column] = LineAndColumn(text, static_cast<std::size_t>(at - begin));
+                    errors.push_back({display, "", "nesting deeper than " + std::to_string(maxDepth) + " levels",
                                       line, column});
                     return false;
                 }
@@ -97,8 +102,8 @@ bool DepthWithinLimit(std::string_view text, const std::string& display, Content
 // object, which the library would silently resolve to the last one.
 class DomBuilder : public nlohmann::json_sax<json> {
 public:
-    DomBuilder(json& root, const std::string& display, ContentErrors& errors)
-        : _root(root), _display(display), _errors(errors) {}
+    DomBuilder(json& root, std::string_view text, const std::string& display, ContentErrors& errors)
+        : _root(root), _text(text), _display(display), _errors(errors) {}
 
     bool null() override { return Put(nullptr); }
     bool boolean(bool value) override { return Put(value); }
@@ -124,7 +129,8 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::json::exception& ex) override {
         // The library's message reads "[json.exception.parse_error.101] parse error at line 3, column 5:
         // ...".
         std::string message = ex.what();
@@ -135,8 +141,12 @@ public:
             const auto colon = message.find(": ", at);
             if (colon != std::string::npos) message = message.substr(colon + 2);
         } else {
-            line = 1;
-            column = static_cast<int>(position);
+            // A number too large for a double ("1e309") has no position in the message; position is
+            // just past the number.
+            std::tie(line, column) = LineAndColumn(_text, position - std::min(position, token.size()));
+            if (ex.id == 406) message = token + " is too large for a number";
+            else if (const auto bracket = message.find("] "); bracket != std::string::npos)
+                message = message.substr(bracket + 2);
         }
         _errors.push_back({_display, "", message, line, column});
         return false;
@@ -186,6 +196,7 @@ private:
     }
 
     json& _root;
+    std::string_view _text;
     const std::string& _display;
     ContentErrors& _errors;
     std::vector<Frame> _stack;
@@ -209,14 +220,14 @@ const char* KindName(const json& value) {
 }  // namespace
 
 std::optional<json> ParseContentJson(std::string_view text, const std::string& display,
-                                     ContentErrors& errors) {
+                                     ContentErrors& errors, int maxDepth) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         errors.push_back({display, "", "empty file"});
         return std::nullopt;
     }
-    if (!DepthWithinLimit(text, display, errors)) return std::nullopt;
+    if (!DepthWithinLimit(text, maxDepth, display, errors)) return std::nullopt;
     json root;
-    DomBuilder builder(root, display, errors);
+    DomBuilder builder(root, text, display, errors);
     if (!json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
     if (!root.is_object()) {
         errors.push_back(

@@ -29,9 +29,10 @@ struct ContentPath {
 std::optional<ContentPath> ResolveContentPath(const std::filesystem::path& canonicalRoot,
                                               std::string_view rel, std::string& problem);
 
-// Parses text as one JSON document whose top level must be an object. Errors name the file as display.
+// Parses text as one JSON document whose top level must be an object, nested at most maxDepth deep.
+// Errors name the file as display; a number beyond a double's range is one, with its line and column.
 std::optional<nlohmann::json> ParseContentJson(std::string_view text, const std::string& display,
-                                               ContentErrors& errors);
+                                               ContentErrors& errors, int maxDepth = kMaxJsonDepth);
 
 // Reads and parses a resolved file, refusing files over kMaxContentFileBytes.
 std::optional<nlohmann::json> ReadContentJson(const ContentPath& path, const std::string& display,

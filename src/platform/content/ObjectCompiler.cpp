@@ -30,10 +30,19 @@ void RootComponentTypes(const ObjectPlan& root, std::vector<const ComponentType*
     for (const auto& component : root.components) out.push_back(component.type);
 }
 
-int CountObjects(const ObjectPlan& plan) {
-    int count = plan.templ ? plan.templ->ObjectCount() : 1;
-    for (const auto& child : plan.children) count += CountObjects(child);
+// Stops counting just past the limit, so that a file of many large templates cannot overflow.
+long long CountObjects(const ObjectPlan& plan) {
+    long long count = plan.templ ? plan.templ->ObjectCount() : 1;
+    for (const auto& child : plan.children) {
+        if (count > kMaxObjectsPerBuild) break;
+        count += CountObjects(child);
+    }
     return count;
+}
+
+std::string TooManyObjects() {
+    return "one build would make more than " + std::to_string(kMaxObjectsPerBuild) +
+           " objects (templates included)";
 }
 
 class Compiler {
@@ -170,6 +179,11 @@ private:
 std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<const json*>& objects,
                                const JsonPath& at, bool single, Compiler& compiler, ParseContext& ctx,
                                IdScope& scope, std::size_t errorsBefore) {
+    long long objectCount = 0;
+    for (std::size_t i = 0; i < roots.size() && objectCount <= kMaxObjectsPerBuild; ++i) {
+        objectCount += CountObjects(roots[i]);
+        if (objectCount > kMaxObjectsPerBuild) ctx.Error(single ? at : JsonPath(at, i), TooManyObjects());
+    }
     // Fields only once the structure is sound: their references need every id of the file.
     if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
     for (std::size_t i = 0; i < roots.size(); ++i) {
@@ -182,7 +196,7 @@ std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<
     FilePlan plan;
     plan.objectSlots = scope.ObjectCount();
     plan.componentSlots = scope.componentCount;
-    for (const auto& root : roots) plan.objectCount += CountObjects(root);
+    plan.objectCount = static_cast<int>(objectCount);
     plan.roots = std::move(roots);
     return plan;
 }

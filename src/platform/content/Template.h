@@ -11,6 +11,13 @@ namespace content_detail {
 struct FilePlan;
 }
 
+// Bounds on what one file may ask for, so a hostile chain or tree of templates is refused when it is
+// checked instead of exhausting the stack or the memory when it is built: at most this many files
+// open inside one another (templates in templates, or a data asset naming a template), and at most
+// this many objects made by one build of a scene or template, nested templates included.
+inline constexpr int kMaxTemplateDepth = 32;
+inline constexpr int kMaxObjectsPerBuild = 100'000;
+
 class Template {
 public:
     Template(std::string path, std::unique_ptr<content_detail::FilePlan> plan);

@@ -1,5 +1,6 @@
 #include "platform/render/MaterialFile.h"
 
+#include "platform/content/JsonFile.h"
 #include "platform/core/JsonPointer.h"
 
 #include <stb_image.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
 namespace oob {
@@ -17,9 +17,8 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// A material is a handful of lines; anything bigger is not one, and the depth cap keeps the parser
-// from building deep documents out of a hostile file.
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+// A material is three levels deep; the cap keeps the parser from building deep documents out of a
+// hostile file.
 constexpr int kMaxDepth = 8;
 
 // What was found instead, as the content loader words it: scalars as written, containers by kind.
@@ -165,20 +164,6 @@ private:
     MaterialFileError& _error;
 };
 
-void SetLineAndColumn(const std::string& text, std::size_t byte, MaterialFileError& error) {
-    error.line = 1;
-    error.column = 1;
-    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++error.line;
-            error.column = 1;
-        } else {
-            ++error.column;
-        }
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, const fs::path& contentRoot,
@@ -190,39 +175,28 @@ std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, const fs::path&
         error.message = "cannot be read";
         return nullptr;
     }
-    if (size > kMaxFileBytes) {
-        error.message = "is too big for a material file (" + std::to_string(size) + " bytes)";
+    if (size > kMaxContentFileBytes) {
+        error.message = "is larger than 16 MiB (" + std::to_string(size) + " bytes)";
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    if (!in && !in.eof()) {
+    std::string text(size, '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
         error.message = "cannot be read";
         return nullptr;
     }
-
-    bool tooDeep = false;
-    json doc;
-    try {
-        doc = json::parse(text, [&](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxDepth) tooDeep = true;
-            return !tooDeep;
-        });
-    } catch (const json::parse_error& e) {
-        SetLineAndColumn(text, e.byte, error);
-        std::string what = e.what();
-        // The library's text repeats the position; keep what it says after it.
-        const auto colon = what.find(": ", what.find("column"));
-        error.message = colon == std::string::npos ? what : what.substr(colon + 2);
+    // The content loader's parser: syntax errors with line and column, duplicate keys and numbers
+    // beyond a double refused.
+    ContentErrors errors;
+    const auto doc = ParseContentJson(text, file.string(), errors, kMaxDepth);
+    if (!doc) {
+        error.pointer = errors.front().pointer;
+        error.message = errors.front().message;
+        error.line = errors.front().line;
+        error.column = errors.front().column;
         return nullptr;
     }
-    if (tooDeep) {
-        error.message = "nests deeper than a material can (" + std::to_string(kMaxDepth) + " levels)";
-        return nullptr;
-    }
-    return Reader(contentRoot, error).Read(doc, file.stem().string());
+    return Reader(contentRoot, error).Read(*doc, file.stem().string());
 }
 
 std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, std::string& error) {

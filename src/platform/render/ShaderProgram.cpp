@@ -1,9 +1,11 @@
 #include "platform/render/ShaderProgram.h"
 
+#include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 #include <sstream>
 
+#include "platform/content/JsonFile.h"
 #include "platform/render/Gl.h"
 
 namespace oob {
@@ -14,6 +16,11 @@ bool ReadFile(const std::string& path, std::string& text, std::string* error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         if (error) *error = path + ": cannot open shader file";
+        return false;
+    }
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
+        if (error) *error = path + ": is larger than 16 MiB (" + std::to_string(size) + " bytes)";
         return false;
     }
     std::ostringstream buffer;

@@ -97,7 +97,13 @@ const BadCase kBadCases[] = {
     {"texture not an image", R"({"textures": {"_BaseMap": "textures/not-an-image.png"}})",
      "/textures/_BaseMap", "not a readable image"},
     {"key with a slash is escaped", R"({"floats": {"_a/b": true}})", "/floats/_a~1b", "expected a number"},
-    {"top level is an array", R"([1, 2])", "", "expected an object"},
+    {"top level is an array", R"([1, 2])", "", "expected a JSON object"},
+    {"key given twice", R"({"floats": {"_RimMin": 0.2, "_RimMin": 0.3}})", "/floats/_RimMin",
+     "duplicate key \"_RimMin\""},
+    {"section given twice", R"({"colors": {}, "shader": "lit", "colors": {}})", "/colors", "duplicate key"},
+    {"float beyond a float", R"({"floats": {"_RimMin": 1e39}})", "/floats/_RimMin", "out of range"},
+    {"colour beyond a float", R"({"colors": {"_BaseColor": [1, 1, -4e38]}})", "/colors/_BaseColor/2",
+     "out of range"},
 };
 
 TEST_F(MaterialFileTest, RefusesBadValuesNamingTheFileAndThePointer) {
@@ -119,11 +125,36 @@ TEST_F(MaterialFileTest, RefusesBadValuesNamingTheFileAndThePointer) {
 }
 
 TEST_F(MaterialFileTest, SyntaxErrorsGiveLineAndColumn) {
-    const fs::path file = Write("{\n  \"shader\": \"lit\",\n  \"floats\": {\"_RimMin\": 0.2,}\n}");
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* where;    // ":line:column: "
+        const char* message;  // a part of it
+    };
+    const Case cases[] = {
+        {"trailing comma", "{\n  \"shader\": \"lit\",\n  \"floats\": {\"_RimMin\": 0.2,}\n}", ":3:", ""},
+        // These once ended the process with an uncaught exception.
+        {"number beyond a double", "{\"floats\": {\n  \"_RimMin\": 1e309}}", ":2:14: ", "1e309 is too large"},
+        {"negative number beyond a double", "{\"colors\": {\"_BaseColor\": [1, -1e309, 0]}}", ":1:31: ",
+         "-1e309 is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Write(c.json);
+        std::string error;
+        EXPECT_FALSE(LoadMaterialFile(file, error));
+        EXPECT_EQ(error.rfind(file.string() + c.where, 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos) << "the library's prefix stays out: " << error;
+    }
+}
+
+TEST_F(MaterialFileTest, FilesOver16MiBAreRefusedAsOtherContentIs) {
+    const std::string head = R"({"shader": "lit"})";
     std::string error;
-    EXPECT_FALSE(LoadMaterialFile(file, error));
-    EXPECT_EQ(error.rfind(file.string() + ":3:", 0), 0u) << error;
-    EXPECT_EQ(error.find("json.exception"), std::string::npos) << "the library's prefix stays out: " << error;
+    EXPECT_TRUE(LoadMaterialFile(Write(head + std::string((16u << 20) - head.size(), ' ')), error)) << error;
+    EXPECT_FALSE(LoadMaterialFile(Write(head + std::string((16u << 20) - head.size() + 1, ' ')), error));
+    EXPECT_NE(error.find("larger than 16 MiB"), std::string::npos) << error;
 }
 
 TEST_F(MaterialFileTest, RefusesMissingAndDeeplyNestedFiles) {
@@ -136,7 +167,7 @@ TEST_F(MaterialFileTest, RefusesMissingAndDeeplyNestedFiles) {
     deep += "1";
     for (int i = 0; i < 50; ++i) deep += "}";
     EXPECT_FALSE(LoadMaterialFile(Write(deep), error));
-    EXPECT_NE(error.find("nests deeper"), std::string::npos) << error;
+    EXPECT_NE(error.find("nesting deeper than 8 levels"), std::string::npos) << error;
 }
 
 // The game's own materials must load, with the properties their shaders draw.
