@@ -7,7 +7,9 @@
 namespace oob {
 
 std::string ContentError::ToString() const {
-    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    if (line > 0 && column > 0)
+        return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    if (line > 0) return file + ":" + std::to_string(line) + ": " + message;
     if (!pointer.empty()) return file + ": " + pointer + ": " + message;
     return file + ": " + message;
 }

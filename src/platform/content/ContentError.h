@@ -14,9 +14,9 @@ struct ContentError {
     std::string pointer;  // e.g. "/objects/4/components/1/_speed"; empty for a fault of the whole file
     std::string message;  // e.g. "expected a number, got \"fast\""
     int line = 0;         // set for syntax errors (and the nesting limit) instead of a pointer
-    int column = 0;
+    int column = 0;       // 0 when only the line is known (a shader compiler's report)
 
-    // "file: pointer: message", "file:line:column: message" or "file: message".
+    // "file: pointer: message", "file:line:column: message", "file:line: message" or "file: message".
     std::string ToString() const;
     bool operator==(const ContentError&) const = default;
 };

@@ -1,7 +1,7 @@
 // The render types content names: the components MeshHolder, MeshRenderer, DirectionalLight and
-// InterpolatedMotion, and material files (materials/*.json) for Material fields. The app calls it while it
-// fills its TypeRegistry; header-only, so the render library need not link the content loader (the caller
-// does).
+// InterpolatedMotion, material files (materials/*.json) for Material fields, and the shader files that
+// CheckAll compiles (shaders/*.vert, *.frag, compute/*.comp). The app calls it while it fills its
+// TypeRegistry.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "platform/render/MaterialFile.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ShaderCheck.h"
 
 namespace oob {
 
@@ -33,6 +34,19 @@ inline void RegisterRenderContent(TypeRegistry& registry) {
             return material;
         },
         {"materials/*.json"});
+    registry.AddAssetLoader<CheckedShader>(
+        [check = ShaderCheck()](const LoadContext& context, ContentError& error) -> std::shared_ptr<CheckedShader> {
+            if (const auto fault = check.Check(context.file, context.path)) {
+                // Said of the folder, so that every shader in it reports the one missing tool once.
+                if (fault->toolMissing)
+                    error.file = std::filesystem::path(context.display).parent_path().generic_string();
+                error.line = fault->line;
+                error.message = fault->message;
+                return nullptr;
+            }
+            return std::make_shared<CheckedShader>(CheckedShader{context.path});
+        },
+        {"shaders/*.vert", "shaders/*.frag", "compute/**.comp"});
 }
 
 }  // namespace oob

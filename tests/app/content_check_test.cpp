@@ -1,0 +1,100 @@
+// `oobleck --check` on broken copies of the shipped content: each fault is named with its file and its
+// line or pointer, and the check exits 2 without opening a window.
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace oob {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the one occurrence of what in the file.
+void Edit(const fs::path& file, const std::string& what, const std::string& with) {
+    std::string text = ReadText(file);
+    const auto at = text.find(what);
+    ASSERT_NE(at, std::string::npos) << what << " not in " << file;
+    text.replace(at, what.size(), with);
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+struct CheckRun {
+    int code = -1;
+    std::string err;
+};
+
+CheckRun Check(const TempDir& dir, const std::string& environment = "") {
+    // No display: the check must not need one.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " + OOBLECK_EXE +
+                                " --check --content " + dir / "content" + " >/dev/null 2>" + dir / "err.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir.Path() / "err.txt")};
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    const char* expected;  // a line of stderr begins with this
+    const char* environment = "";
+};
+
+const Case kCases[] = {
+    {"a shader that does not compile",
+     [](const fs::path& c) { Edit(c / "shaders/lit.frag", "in vec3 vNormal;", "in vec3 vNormal = 1;"); },
+     "content/shaders/lit.frag:6: does not compile as GLSL 3.30: "},
+    {"a shader only a desktop takes",
+     [](const fs::path& c) { Edit(c / "shaders/unlit.frag", "precision highp float;", "// no precision"); },
+     "content/shaders/unlit.frag:"},
+    {"a material number beyond a double",
+     [](const fs::path& c) { Edit(c / "materials/oobleck.json", "\"_RimMin\": 0.7", "\"_RimMin\": 1e309"); },
+     "content/materials/oobleck.json:7:25: 1e309 is too large for a number"},
+    {"a material key given twice",
+     [](const fs::path& c) { Edit(c / "materials/oobleck.json", "\"_RimMax\": 1.0", "\"_RimMin\": 1.0"); },
+     "content/materials/oobleck.json: /floats/_RimMin: duplicate key"},
+    {"a content number beyond a float",
+     [](const fs::path& c) { Edit(c / "data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": 1e39"); },
+     "content/data/game_data.json: /playerSpeed: 1e+39 is out of range for a float field"},
+    {"a chain of templates too deep",
+     [](const fs::path& c) {
+         for (int i = 0; i < 40; ++i) {
+             const std::string child = i + 1 < 40 ? "{\"template\": \"levels/chain/" + std::to_string(i + 1) + ".json\"}"
+                                                  : "{\"name\": \"end\"}";
+             fs::create_directories(c / "levels/chain");
+             std::ofstream(c / ("levels/chain/" + std::to_string(i) + ".json"))
+                 << "{\"object\": {\"name\": \"link\", \"children\": [" << child << "]}}";
+         }
+     },
+     "content/levels/chain/31.json: /object/children/0/template: files nest deeper than 32 levels"},
+    {"no shader validator", [](const fs::path&) {},
+     "content/shaders: glslangValidator was not found, so shaders cannot be checked", "PATH=/nonexistent"},
+};
+
+TEST(ContentCheck, EachBrokenCopyOfTheGameIsRefusedWithItsPlace) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
+        c.breakIt(dir.Path() / "content");
+        const CheckRun run = Check(dir, c.environment);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_TRUE(run.err.rfind(c.expected, 0) == 0 || run.err.find(std::string("\n") + c.expected) != std::string::npos)
+            << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace oob
