@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/DataHolder.h"
+#include "platform/content/FieldOptions.h"
 
 namespace oob {
 
@@ -38,22 +39,22 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("playerSpeed", &GameData::playerSpeed);
-        f.Field("dashSpeed", &GameData::dashSpeed);
-        f.Field("jumpHeight", &GameData::jumpHeight);
-        f.Field("jumpHeightObleckExit", &GameData::jumpHeightObleckExit);
-        f.Field("jumpDuration", &GameData::jumpDuration);
+        f.Field("playerSpeed", &GameData::playerSpeed, Range{0});
+        f.Field("dashSpeed", &GameData::dashSpeed, Range{0});
+        f.Field("jumpHeight", &GameData::jumpHeight, Range{0.001});  // the exit jump's rise divides by it
+        f.Field("jumpHeightObleckExit", &GameData::jumpHeightObleckExit, Range{0});
+        f.Field("jumpDuration", &GameData::jumpDuration, Range{0});
         f.Field("jumpOnClik", &GameData::jumpOnClik);
-        f.Field("maxDrownSpeed", &GameData::maxDrownSpeed);
-        f.Field("drownAcceleration", &GameData::drownAcceleration);
-        f.Field("clickSpeedChange", &GameData::clickSpeedChange);
-        f.Field("maxAnimDrownSpeed", &GameData::maxAnimDrownSpeed);
-        f.Field("obleckSolidTimeSimple", &GameData::obleckSolidTimeSimple);
-        f.Field("obleckSolidTimeSnatch", &GameData::obleckSolidTimeSnatch);
-        f.Field("playerDrownDuration", &GameData::playerDrownDuration);
-        f.Field("nonDrownBounds", &GameData::nonDrownBounds);
+        f.Field("maxDrownSpeed", &GameData::maxDrownSpeed, Range{0});  // bounds -max..max
+        f.Field("drownAcceleration", &GameData::drownAcceleration, Range{0});
+        f.Field("clickSpeedChange", &GameData::clickSpeedChange, Range{0});
+        f.Field("maxAnimDrownSpeed", &GameData::maxAnimDrownSpeed, Range{0});
+        f.Field("obleckSolidTimeSimple", &GameData::obleckSolidTimeSimple, Range{0});
+        f.Field("obleckSolidTimeSnatch", &GameData::obleckSolidTimeSnatch, Range{0});
+        f.Field("playerDrownDuration", &GameData::playerDrownDuration, Range{0});
+        f.Field("nonDrownBounds", &GameData::nonDrownBounds, Range{0});
         f.Field("useLandMarker", &GameData::useLandMarker);
-        f.Field("landMarkerColor", &GameData::landMarkerColor);
+        f.Field("landMarkerColor", &GameData::landMarkerColor, Range{0});
         f.Field("enableTutorial", &GameData::enableTutorial);
         f.Field("enablePromo", &GameData::enablePromo);
     }

@@ -2,6 +2,7 @@
 // off when hidden. Only the state machine shows and hides panels; screens listen to onPanelShow.
 #pragma once
 
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -26,7 +27,7 @@ public:
     template <class F>
     static void Describe(F& f) {
         f.Field("_hideOnStart", &Panel::_hideOnStart);
-        f.Field("_animDuration", &Panel::_animDuration);
+        f.Field("_animDuration", &Panel::_animDuration, Range{0});
     }
 };
 

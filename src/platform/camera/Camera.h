@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/camera/CameraPose.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 
 namespace oob {
@@ -23,9 +24,9 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("fieldOfView", &Camera::fieldOfView);
-        f.Field("nearClip", &Camera::nearClip);
-        f.Field("farClip", &Camera::farClip);
+        f.Field("fieldOfView", &Camera::fieldOfView, Range{1, 179});
+        f.Field("nearClip", &Camera::nearClip, Range{0.001});
+        f.Field("farClip", &Camera::farClip, Range{0.001});
     }
 
     // The camera created last that still lives; null when there is none.

@@ -7,6 +7,7 @@
 
 #include "platform/camera/CameraPose.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -20,7 +21,7 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("blendTime", &CameraBrain::blendTime);
+        f.Field("blendTime", &CameraBrain::blendTime, Range{0});
     }
 
     void OnFirstEnabled() override { Step(0); }

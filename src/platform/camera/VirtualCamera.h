@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/camera/CameraPose.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -29,7 +30,7 @@ public:
         f.Field("priority", &VirtualCamera::priority);
         f.Field("lookAt", &VirtualCamera::lookAt);
         f.Field("follow", &VirtualCamera::follow);
-        f.Field("fieldOfView", &VirtualCamera::fieldOfView);
+        f.Field("fieldOfView", &VirtualCamera::fieldOfView, Range{1, 179});
     }
 
     void OnCreated() override;

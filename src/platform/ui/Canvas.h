@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
 
@@ -36,7 +37,7 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("referenceResolution", &Canvas::referenceResolution);
+        f.Field("referenceResolution", &Canvas::referenceResolution, Range{1, 16384});
     }
 
 private:

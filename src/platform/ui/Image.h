@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 #include <string>
 
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
 
@@ -20,7 +21,7 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("colour", &Image::colour);
+        f.Field("colour", &Image::colour, Range{0, 1});
         f.Field("sprite", &Image::sprite);
         f.Field("preserveAspect", &Image::preserveAspect);
     }

@@ -2,6 +2,7 @@
 // subtree takes pointer input. Panels fade through it; buttons ask it before they accept a click.
 #pragma once
 
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
@@ -23,7 +24,7 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("opacity", &OpacityGroup::_opacity);
+        f.Field("opacity", &OpacityGroup::_opacity, Range{0, 1});
         f.Field("blocksInput", &OpacityGroup::_blocksInput);
     }
 

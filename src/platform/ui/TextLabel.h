@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
 
@@ -35,8 +36,8 @@ public:
     template <class F>
     static void Describe(F& f) {
         f.Field("text", &TextLabel::text);
-        f.Field("fontSize", &TextLabel::fontSize);
-        f.Field("colour", &TextLabel::colour);
+        f.Field("fontSize", &TextLabel::fontSize, Range{1, 1000});  // glyph atlases grow with it
+        f.Field("colour", &TextLabel::colour, Range{0, 1});
         f.Field("alignment", &TextLabel::alignment);
     }
 

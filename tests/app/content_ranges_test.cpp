@@ -1,0 +1,89 @@
+// The numbers the game cannot run with, refused by the check of the shipped scene wherever they are
+// authored (the scene, a level, a data asset), and the odd but usable ones it still takes.
+#include "TempDir.h"
+#include "app/GameTypes.h"
+#include "platform/content/Content.h"
+#include "platform/content/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace oob {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* file;     // inside the content root
+    const char* what;     // its first occurrence is replaced
+    const char* with;
+    const char* pointer;  // the error's pointer ends with this; empty: the scene stays legal
+};
+
+const Case kCases[] = {
+    {"data/game_data.json", "\"jumpHeight\": 2.2", "\"jumpHeight\": 0", "/jumpHeight"},  // a divisor
+    {"data/game_data.json", "\"maxDrownSpeed\": 1.6", "\"maxDrownSpeed\": -1", "/maxDrownSpeed"},
+    {"data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": -7", "/playerSpeed"},
+    {"data/game_data.json", "\"obleckSolidTimeSnatch\": 1.1", "\"obleckSolidTimeSnatch\": -0.5",
+     "/obleckSolidTimeSnatch"},
+    {"data/game_data.json", "[1.0, 1.0, 1.0, 0.55]", "[1.0, -1.0, 1.0, 0.55]", "/landMarkerColor/1"},
+    {"data/game_data.json", "\"jumpDuration\": 0.38", "\"jumpDuration\": 0", ""},  // an instant rise
+    {"data/game_data.json", "\"nonDrownBounds\": 0.6", "\"nonDrownBounds\": 0", ""},
+    {"scenes/main.json", "\"fontSize\": 120", "\"fontSize\": 0", "/fontSize"},
+    {"scenes/main.json", "\"fontSize\": 120", "\"fontSize\": 100000", "/fontSize"},
+    {"scenes/main.json", "\"fontSize\": 120", "\"fontSize\": 1000", ""},
+    {"scenes/main.json", "\"colour\": [1, 1, 1, 1]", "\"colour\": [255, 255, 255, 1]", "/colour/0"},
+    {"scenes/main.json", "\"fieldOfView\": 55", "\"fieldOfView\": 0", "/fieldOfView"},
+    {"scenes/main.json", "\"fieldOfView\": 55", "\"fieldOfView\": 180", "/fieldOfView"},
+    {"scenes/main.json", "\"fieldOfView\": 55", "\"fieldOfView\": 55, \"nearClip\": 0", "/nearClip"},
+    {"scenes/main.json", "\"blendTime\": 1.0", "\"blendTime\": -1", "/blendTime"},
+    {"scenes/main.json", "\"blendTime\": 1.0", "\"blendTime\": 0", ""},  // a cut
+    {"scenes/main.json", "\"type\": \"OpacityGroup\"", "\"type\": \"OpacityGroup\", \"opacity\": 1.5", "/opacity"},
+    {"scenes/main.json", "\"type\": \"Canvas\"", "\"type\": \"Canvas\", \"referenceResolution\": [0, 1920]",
+     "/referenceResolution/0"},
+    {"scenes/main.json", "\"type\": \"Panel\"", "\"type\": \"Panel\", \"_animDuration\": -0.25", "/_animDuration"},
+    {"levels/01-first.json", "\"fieldOfView\": 50", "\"fieldOfView\": -50", "/fieldOfView"},
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(ContentRanges, NumbersTheGameCannotRunWithAreRefusedWhereTheyAreAuthored) {
+    TypeRegistry registry;
+    RegisterGameTypes(registry);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.with);
+        TempDir dir;
+        fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
+        const fs::path file = dir.Path() / "content" / c.file;
+        std::string text = ReadText(file);
+        const auto at = text.find(c.what);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.what).size(), c.with);
+        std::ofstream(file, std::ios::binary) << text;
+
+        const auto errors = Content(dir.Path() / "content", registry).CheckScene("scenes/main.json");
+        if (std::string(c.pointer).empty()) {
+            EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
+        EXPECT_EQ(errors[0].file, std::string("content/") + c.file);
+        EXPECT_TRUE(EndsWith(errors[0].pointer, c.pointer)) << errors[0].ToString();
+        EXPECT_NE(errors[0].message.find("out of range ("), std::string::npos) << errors[0].ToString();
+    }
+}
+
+}  // namespace
+}  // namespace oob
