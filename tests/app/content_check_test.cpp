@@ -1,7 +1,5 @@
 // `oobleck --check` on broken copies of the shipped content: each fault is named with its file and its
 // line or pointer, and the check exits 2 without opening a window.
-#include "TempDir.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +8,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+
+#include "TempDir.h"
 
 namespace oob {
 namespace {
@@ -66,13 +66,16 @@ const Case kCases[] = {
      [](const fs::path& c) { Edit(c / "materials/oobleck.json", "\"_RimMax\": 1.0", "\"_RimMin\": 1.0"); },
      "content/materials/oobleck.json: /floats/_RimMin: duplicate key"},
     {"a content number beyond a float",
-     [](const fs::path& c) { Edit(c / "data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": 1e39"); },
+     [](const fs::path& c) {
+         Edit(c / "data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": 1e39");
+     },
      "content/data/game_data.json: /playerSpeed: 1e+39 is out of range for a float field"},
     {"a chain of templates too deep",
      [](const fs::path& c) {
          for (int i = 0; i < 40; ++i) {
-             const std::string child = i + 1 < 40 ? "{\"template\": \"levels/chain/" + std::to_string(i + 1) + ".json\"}"
-                                                  : "{\"name\": \"end\"}";
+             const std::string child =
+                 i + 1 < 40 ? "{\"template\": \"levels/chain/" + std::to_string(i + 1) + ".json\"}"
+                            : "{\"name\": \"end\"}";
              fs::create_directories(c / "levels/chain");
              std::ofstream(c / ("levels/chain/" + std::to_string(i) + ".json"))
                  << "{\"object\": {\"name\": \"link\", \"children\": [" << child << "]}}";
@@ -91,7 +94,8 @@ TEST(ContentCheck, EachBrokenCopyOfTheGameIsRefusedWithItsPlace) {
         c.breakIt(dir.Path() / "content");
         const CheckRun run = Check(dir, c.environment);
         EXPECT_EQ(run.code, 2) << run.err;
-        EXPECT_TRUE(run.err.rfind(c.expected, 0) == 0 || run.err.find(std::string("\n") + c.expected) != std::string::npos)
+        EXPECT_TRUE(run.err.rfind(c.expected, 0) == 0 ||
+                    run.err.find(std::string("\n") + c.expected) != std::string::npos)
             << run.err;
     }
 }

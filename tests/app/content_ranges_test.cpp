@@ -1,15 +1,15 @@
 // The numbers the game cannot run with, refused by the check of the shipped scene wherever they are
 // authored (the scene, a level, a data asset), and the odd but usable ones it still takes.
-#include "TempDir.h"
-#include "app/GameTypes.h"
-#include "platform/content/Content.h"
-#include "platform/content/TypeRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "TempDir.h"
+#include "app/GameTypes.h"
+#include "platform/content/Content.h"
+#include "platform/content/TypeRegistry.h"
 
 namespace oob {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Case {
-    const char* file;     // inside the content root
-    const char* what;     // its first occurrence is replaced
+    const char* file;  // inside the content root
+    const char* what;  // its first occurrence is replaced
     const char* with;
     const char* pointer;  // the error's pointer ends with this; empty: the scene stays legal
 };
@@ -41,10 +41,12 @@ const Case kCases[] = {
     {"scenes/main.json", "\"fieldOfView\": 55", "\"fieldOfView\": 55, \"nearClip\": 0", "/nearClip"},
     {"scenes/main.json", "\"blendTime\": 1.0", "\"blendTime\": -1", "/blendTime"},
     {"scenes/main.json", "\"blendTime\": 1.0", "\"blendTime\": 0", ""},  // a cut
-    {"scenes/main.json", "\"type\": \"OpacityGroup\"", "\"type\": \"OpacityGroup\", \"opacity\": 1.5", "/opacity"},
+    {"scenes/main.json", "\"type\": \"OpacityGroup\"", "\"type\": \"OpacityGroup\", \"opacity\": 1.5",
+     "/opacity"},
     {"scenes/main.json", "\"type\": \"Canvas\"", "\"type\": \"Canvas\", \"referenceResolution\": [0, 1920]",
      "/referenceResolution/0"},
-    {"scenes/main.json", "\"type\": \"Panel\"", "\"type\": \"Panel\", \"_animDuration\": -0.25", "/_animDuration"},
+    {"scenes/main.json", "\"type\": \"Panel\"", "\"type\": \"Panel\", \"_animDuration\": -0.25",
+     "/_animDuration"},
     {"levels/01-first.json", "\"fieldOfView\": 50", "\"fieldOfView\": -50", "/fieldOfView"},
 };
 

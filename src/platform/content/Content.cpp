@@ -154,9 +154,9 @@ std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPa
         // Not cached: the same file may well load from a shallower place.
         _cache.erase(it);
         if (cycle) {
-            *cycle = "files nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels: " +
-                     _loading.front() + " -> " + _loading[1] + " -> ... -> " + _loading.back() + " -> " +
-                     path.rel;
+            *cycle = "files nest deeper than " + std::to_string(kMaxTemplateDepth) +
+                     " levels: " + _loading.front() + " -> " + _loading[1] + " -> ... -> " + _loading.back() +
+                     " -> " + path.rel;
         } else {
             errors.push_back({Display(path.rel), "",
                               "files nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels"});

@@ -82,8 +82,9 @@ bool DepthWithinLimit(std::string_view text, int maxDepth, const std::string& di
             case '[':
                 if (++depth > maxDepth) {
                     const auto [line, column] = LineAndColumn(text, static_cast<std::size_t>(at - begin));
-                    errors.push_back({display, "", "nesting deeper than " + std::to_string(maxDepth) + " levels",
-                                      line, column});
+                    errors.push_back({display, "",
+                                      "nesting deeper than " + std::to_string(maxDepth) + " levels", line,
+                                      column});
                     return false;
                 }
                 break;
@@ -144,7 +145,8 @@ public:
             // A number too large for a double ("1e309") has no position in the message; position is
             // just past the number.
             std::tie(line, column) = LineAndColumn(_text, position - std::min(position, token.size()));
-            if (ex.id == 406) message = token + " is too large for a number";
+            if (ex.id == 406)
+                message = token + " is too large for a number";
             else if (const auto bracket = message.find("] "); bracket != std::string::npos)
                 message = message.substr(bracket + 2);
         }
@@ -219,8 +221,8 @@ const char* KindName(const json& value) {
 
 }  // namespace
 
-std::optional<json> ParseContentJson(std::string_view text, const std::string& display,
-                                     ContentErrors& errors, int maxDepth) {
+std::optional<json> ParseContentJson(std::string_view text, const std::string& display, ContentErrors& errors,
+                                     int maxDepth) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         errors.push_back({display, "", "empty file"});
         return std::nullopt;

@@ -35,7 +35,8 @@ inline void RegisterRenderContent(TypeRegistry& registry) {
         },
         {"materials/*.json"});
     registry.AddAssetLoader<CheckedShader>(
-        [check = ShaderCheck()](const LoadContext& context, ContentError& error) -> std::shared_ptr<CheckedShader> {
+        [check = ShaderCheck()](const LoadContext& context,
+                                ContentError& error) -> std::shared_ptr<CheckedShader> {
             if (const auto fault = check.Check(context.file, context.path)) {
                 // Said of the folder, so that every shader in it reports the one missing tool once.
                 if (fault->toolMissing)

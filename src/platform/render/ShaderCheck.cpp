@@ -1,11 +1,14 @@
 #include "platform/render/ShaderCheck.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -46,7 +49,8 @@ struct Output {
 
 // Runs the validator on source given through stdin. The source goes through an unlinked temporary
 // file so that neither side waits on the other whatever their sizes.
-Output Run(const std::string& validator, const std::string& source, std::string_view stage) {
+Output Run(const std::string& validator, std::chrono::seconds limit, const std::string& source,
+           std::string_view stage) {
     Output out;
     const fs::path dir = fs::temp_directory_path();
     std::string pattern = (dir / "oob-shader-XXXXXX").string();
@@ -92,17 +96,34 @@ Output Run(const std::string& validator, const std::string& source, std::string_
         out.text = std::strerror(spawned);
         return out;
     }
+    // A hostile file (a preprocessor bomb) must not hang the check: the compiler gets a deadline.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    bool late = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            late = true;
+            ::kill(pid, SIGKILL);
             break;
         }
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         out.text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeFds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (late) {
+        out.ran = false;
+        out.text = "took longer than " + std::to_string(limit.count()) + " s";
+        return out;
     }
     // The shell's convention for "not found", should the program be a wrapper script.
     out.missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
@@ -138,18 +159,20 @@ std::optional<ShaderFault> ShaderCheck::Check(const fs::path& file, std::string_
         return ShaderFault{0, "file is larger than 16 MiB (" + std::to_string(size) + " bytes)"};
     std::ifstream in(file, std::ios::binary);
     std::string source(size, '\0');
-    if (!in.read(source.data(), static_cast<std::streamsize>(size))) return ShaderFault{0, "cannot read the file"};
-    const std::string stage = fs::path(rel).extension().string().substr(1);
-    const bool compute = std::string_view(rel).substr(0, 8) == "compute/";
-    return CheckSource(source, stage, compute);
+    if (!in.read(source.data(), static_cast<std::streamsize>(size)))
+        return ShaderFault{0, "cannot read the file"};
+    const std::string extension = fs::path(rel).extension().string();
+    return CheckSource(source, extension.empty() ? "" : extension.substr(1));
 }
 
-std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, std::string_view stage,
-                                                    bool compute) const {
+std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, std::string_view stage) const {
+    if (stage != "vert" && stage != "frag" && stage != "comp")
+        return ShaderFault{0, "a shader file ends in .vert, .frag or .comp"};
+    const bool compute = stage == "comp";
     // The renderer compiles the file as it stands, so its own #version line must be the desktop form;
     // the other forms are checked by swapping that one line, which keeps every line number.
-    const std::vector<std::string> expected =
-        compute ? std::vector<std::string>{"#version", "430"} : std::vector<std::string>{"#version", "330", "core"};
+    const std::vector<std::string> expected = compute ? std::vector<std::string>{"#version", "430"}
+                                                      : std::vector<std::string>{"#version", "330", "core"};
     std::vector<std::string> lines;
     {
         std::istringstream in(source);
@@ -165,13 +188,16 @@ std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, s
     }
     const std::string wanted = compute ? "#version 430" : "#version 330 core";
     if (versionAt == lines.size())
-        return ShaderFault{1, "a " + std::string(compute ? "compute" : "drawing") + " shader begins with " + wanted};
+        return ShaderFault{
+            1, "a " + std::string(compute ? "compute" : "drawing") + " shader begins with " + wanted};
     auto declared = Words(lines[versionAt]);
     if (compute && declared.size() == 3 && declared[2] == "core") declared.pop_back();
     if (declared != expected)
         return ShaderFault{static_cast<int>(versionAt) + 1,
-                           "expected " + wanted + (compute ? "" : " (drawing shaders are also checked as "
-                                                                   "GLSL ES 3.00)") +
+                           "expected " + wanted +
+                               (compute ? ""
+                                        : " (drawing shaders are also checked as "
+                                          "GLSL ES 3.00)") +
                                ", got " + lines[versionAt]};
 
     const auto dialects = compute ? std::vector<Dialect>(std::begin(kCompute), std::end(kCompute))
@@ -183,13 +209,16 @@ std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, s
             text += i == versionAt ? std::string(dialect.versionLine) : lines[i];
             text += '\n';
         }
-        const Output out = Run(_validator, text, stage);
+        const Output out = Run(_validator, _deadline, text, stage);
         if (out.missing)
             return ShaderFault{0,
-                               _validator + " was not found, so shaders cannot be checked (it comes with the "
-                                            "Debian package glslang-tools)",
+                               _validator +
+                                   " was not found, so shaders cannot be checked (it comes with the "
+                                   "Debian package glslang-tools)",
                                true};
-        if (!out.ran) return ShaderFault{0, "cannot run " + _validator + ": " + out.text};
+        if (!out.ran)
+            return ShaderFault{
+                0, "cannot check as " + std::string(dialect.name) + " with " + _validator + ": " + out.text};
         if (out.status != 0) return FirstError(out.text, dialect.name, out.status);
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 // shaders (compute/*.comp) as GLSL 4.30. The content check runs it on every such file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,19 +24,23 @@ struct CheckedShader {
 
 class ShaderCheck {
 public:
-    // validator: the program to run, looked up in PATH unless it contains a '/'.
-    explicit ShaderCheck(std::string validator = "glslangValidator") : _validator(std::move(validator)) {}
+    // validator: the program to run, looked up in PATH unless it contains a '/'. A run longer than
+    // deadline is stopped and its file refused, so a hostile shader cannot hang the check.
+    explicit ShaderCheck(std::string validator = "glslangValidator",
+                         std::chrono::seconds deadline = std::chrono::seconds(20))
+        : _validator(std::move(validator)), _deadline(deadline) {}
 
-    // Nothing when rel (a path inside the content root, e.g. "shaders/lit.frag") compiles in every
+    // Nothing when file (named rel inside the content root, e.g. "shaders/lit.frag") compiles in every
     // form it must; else its first fault. Files over 16 MiB are refused unread.
     std::optional<ShaderFault> Check(const std::filesystem::path& file, std::string_view rel) const;
 
-    // The same for source text already read; stage is the file's extension ("vert", "frag", "comp").
-    std::optional<ShaderFault> CheckSource(const std::string& source, std::string_view stage,
-                                           bool compute) const;
+    // The same for source text already read; stage is the file's extension ("vert", "frag" or "comp",
+    // which is compute).
+    std::optional<ShaderFault> CheckSource(const std::string& source, std::string_view stage) const;
 
 private:
     std::string _validator;
+    std::chrono::seconds _deadline;
 };
 
 }  // namespace oob

@@ -103,8 +103,10 @@ struct NumberCase {
 
 const NumberCase kNumberCases[] = {
     {"beyond a double", "{\"type\": \"Tuning\",\n \"minSpeed\": 1e309}", "2:14", "1e309 is too large"},
-    {"beyond a double, negative", "{\"type\": \"Tuning\",\n\"maxSpeed\": -1e309}", "2:13", "-1e309 is too large"},
-    {"beyond a double, in an array", "{\"type\": \"Tuning\", \"tint\": [0, 1e400, 0, 1]}", "1:32", "too large"},
+    {"beyond a double, negative", "{\"type\": \"Tuning\",\n\"maxSpeed\": -1e309}", "2:13",
+     "-1e309 is too large"},
+    {"beyond a double, in an array", "{\"type\": \"Tuning\", \"tint\": [0, 1e400, 0, 1]}", "1:32",
+     "too large"},
     {"a double but beyond a float", R"({"type": "Tuning", "minSpeed": 1e39})", "/minSpeed",
      "out of range for a float"},
     {"beyond a float in a vector", R"({"type": "Tuning", "tint": [0, 0, -3.5e38, 1]})", "/tint/2",
@@ -128,9 +130,8 @@ TEST_F(ContentLimits, NumbersThatDoNotFitTheirFieldAreLocatedErrors) {
         ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
         const ContentError& error = errors[0];
         EXPECT_EQ(error.file, "content/data/tuning.json");
-        const std::string where = error.line > 0
-                                      ? std::to_string(error.line) + ":" + std::to_string(error.column)
-                                      : error.pointer;
+        const std::string where =
+            error.line > 0 ? std::to_string(error.line) + ":" + std::to_string(error.column) : error.pointer;
         EXPECT_EQ(where, c.where) << error.ToString();
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.ToString();
         EXPECT_EQ(error.message.find("json.exception"), std::string::npos) << error.ToString();
@@ -140,8 +141,9 @@ TEST_F(ContentLimits, NumbersThatDoNotFitTheirFieldAreLocatedErrors) {
 // Templates t0 -> t1 -> ... -> t<count-1>, each holding the next as its one child.
 void WriteChain(const TempContent& dir, int count) {
     for (int i = 0; i < count; ++i) {
-        const std::string child =
-            i + 1 < count ? R"({"template": "levels/t)" + std::to_string(i + 1) + R"(.json"})" : R"({"name": "end"})";
+        const std::string child = i + 1 < count
+                                      ? R"({"template": "levels/t)" + std::to_string(i + 1) + R"(.json"})"
+                                      : R"({"name": "end"})";
         dir.Write("levels/t" + std::to_string(i) + ".json",
                   R"({"object": {"name": "t)" + std::to_string(i) + R"(", "children": [)" + child + "]}}");
     }
@@ -152,7 +154,8 @@ TEST_F(ContentLimits, TemplatesNestAtMost32Deep) {
         int chain;
         bool refused;
     };
-    for (const Case c : {Case{kMaxTemplateDepth, false}, Case{kMaxTemplateDepth + 1, true}, Case{3000, true}}) {
+    for (const Case c :
+         {Case{kMaxTemplateDepth, false}, Case{kMaxTemplateDepth + 1, true}, Case{3000, true}}) {
         SCOPED_TRACE(c.chain);
         TempContent fresh;
         WriteChain(fresh, c.chain);
@@ -170,8 +173,9 @@ TEST_F(ContentLimits, TemplatesNestAtMost32Deep) {
         // Refused where the 33rd file is named, in the 32nd.
         EXPECT_EQ(errors[0].file, "content/levels/t" + std::to_string(kMaxTemplateDepth - 1) + ".json");
         EXPECT_EQ(errors[0].pointer, "/object/children/0/template");
-        EXPECT_NE(errors[0].message.find("files nest deeper than 32 levels: levels/t0.json -> levels/t1.json"),
-                  std::string::npos)
+        EXPECT_NE(
+            errors[0].message.find("files nest deeper than 32 levels: levels/t0.json -> levels/t1.json"),
+            std::string::npos)
             << errors[0].ToString();
 
         // The whole check says the same once, however many files of the chain it visits.
@@ -184,7 +188,8 @@ TEST_F(ContentLimits, TemplatesNestAtMost32Deep) {
 // A template of `plain` objects under its root and `refs` copies of levels/leaf.json (1000 objects).
 std::string Fan(int refs, int plain) {
     std::string children;
-    for (int i = 0; i < refs; ++i) children += std::string(children.empty() ? "" : ",") + R"({"template": "levels/leaf.json"})";
+    for (int i = 0; i < refs; ++i)
+        children += std::string(children.empty() ? "" : ",") + R"({"template": "levels/leaf.json"})";
     for (int i = 0; i < plain; ++i) children += std::string(children.empty() ? "" : ",") + R"({"name": "p"})";
     return R"({"object": {"name": "fan", "children": [)" + children + "]}}";
 }
@@ -244,8 +249,9 @@ TEST_F(ContentLimits, ATreeThatFansOutToMillionsIsRefusedWhereItPassesTheLimit) 
 TEST_F(ContentLimits, ASceneOfManyLegalTemplatesIsRefusedAtTheRootThatPassesTheLimit) {
     dir.Write("levels/leaf.json", Fan(0, 999));
     dir.Write("levels/fan.json", Fan(90, 0));  // 90,001 objects: legal on its own
-    dir.Write("scenes/main.json",
-              R"({"objects": [{"name": "camera"}, {"template": "levels/fan.json"}, {"template": "levels/fan.json"}]})");
+    dir.Write(
+        "scenes/main.json",
+        R"({"objects": [{"name": "camera"}, {"template": "levels/fan.json"}, {"template": "levels/fan.json"}]})");
     Content content(dir.Root(), registry);
     const auto errors = content.CheckScene("scenes/main.json");
     ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);

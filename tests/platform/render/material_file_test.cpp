@@ -135,8 +135,8 @@ TEST_F(MaterialFileTest, SyntaxErrorsGiveLineAndColumn) {
         {"trailing comma", "{\n  \"shader\": \"lit\",\n  \"floats\": {\"_RimMin\": 0.2,}\n}", ":3:", ""},
         // These once ended the process with an uncaught exception.
         {"number beyond a double", "{\"floats\": {\n  \"_RimMin\": 1e309}}", ":2:14: ", "1e309 is too large"},
-        {"negative number beyond a double", "{\"colors\": {\"_BaseColor\": [1, -1e309, 0]}}", ":1:31: ",
-         "-1e309 is too large"},
+        {"negative number beyond a double", "{\"colors\": {\"_BaseColor\": [1, -1e309, 0]}}",
+         ":1:31: ", "-1e309 is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +145,8 @@ TEST_F(MaterialFileTest, SyntaxErrorsGiveLineAndColumn) {
         EXPECT_FALSE(LoadMaterialFile(file, error));
         EXPECT_EQ(error.rfind(file.string() + c.where, 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(error.find("json.exception"), std::string::npos) << "the library's prefix stays out: " << error;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos)
+            << "the library's prefix stays out: " << error;
     }
 }
 
