@@ -54,7 +54,7 @@ Output Run(const std::string& validator, std::chrono::seconds limit, const std::
     Output out;
     const fs::path dir = fs::temp_directory_path();
     std::string pattern = (dir / "oob-shader-XXXXXX").string();
-    const int input = ::mkstemp(pattern.data());
+    const int input = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (input < 0) {
         out.text = std::string("cannot make a temporary file: ") + std::strerror(errno);
         return out;
