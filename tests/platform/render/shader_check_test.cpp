@@ -11,6 +11,7 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/render/RenderContent.h"
 #include "platform/render/ShaderCheck.h"
+#include "platform/render/ShaderProgram.h"
 
 namespace oob {
 namespace {
@@ -183,6 +184,16 @@ TEST_F(ShaderContentCheck, ShadersOver16MiBAreRefusedUnread) {
     ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
     EXPECT_EQ(errors[0].file, "content/shaders/big.frag");
     EXPECT_NE(errors[0].message.find("larger than 16 MiB"), std::string::npos) << errors[0].ToString();
+}
+
+// The renderer reads shader files itself too, and refuses the same size before any GL call.
+TEST_F(ShaderContentCheck, TheRendererRefusesShadersOver16MiBToo) {
+    const std::string head = kFragment;
+    Write("shaders/big.frag", head + std::string((16u << 20) - head.size() + 1, '\n'));
+    const std::string big = (base / "content/shaders/big.frag").string();
+    std::string error;
+    EXPECT_FALSE(ShaderProgram::FromFiles(big, big, &error));
+    EXPECT_EQ(error.rfind(big + ": is larger than 16 MiB", 0), 0u) << error;
 }
 
 }  // namespace
