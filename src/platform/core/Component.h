@@ -15,11 +15,13 @@ struct Time;
 class Input;
 class Random;
 
-// A contact handed to OnCollisionBegin after the physics step.
+// A contact handed to OnCollisionBegin after the physics step, as seen from the receiving side.
 struct Contact {
-    Component* other = nullptr;  // the other body's collider component
-    glm::vec3 point{0};
-    glm::vec3 normal{0};
+    Component* other = nullptr;      // the other side's collider component
+    Component* otherBody = nullptr;  // the other side's rigid body, null for a static collider
+    glm::vec3 point{0};              // the first contact point, world space
+    glm::vec3 normal{0};             // world space, pointing from the other side towards the receiver
+    glm::vec3 relativeVelocity{0};   // the receiver's velocity minus the other's, at the point
 };
 
 class Component : public Lifetime {

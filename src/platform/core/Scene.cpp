@@ -27,6 +27,8 @@ Scene::~Scene() {
     _tweens.Clear();
     _graveComponents.clear();
     _graveObjects.clear();
+    // Last added first: a later service may lean on an earlier one.
+    while (!_services.empty()) _services.pop_back();
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace oob {
@@ -57,6 +59,22 @@ public:
 
     // Extra work of the fixed step after the components' and fixed tweens' (the physics world).
     void AddFixedStepSystem(std::function<void()> system) { _fixedSystems.push_back(std::move(system)); }
+
+    // Engine services that hang off a scene (the physics world), one per type, owned by the scene and
+    // destroyed after every object, so components may still reach them from their destroyed hooks.
+    template <class T>
+    T* FindService() const {
+        for (const auto& [type, service] : _services) {
+            if (type == typeid(T)) return static_cast<T*>(service.get());
+        }
+        return nullptr;
+    }
+    template <class T>
+    T& AddService(std::unique_ptr<T> service) {
+        T& ref = *service;
+        _services.emplace_back(typeid(T), std::shared_ptr<void>(std::move(service)));
+        return ref;
+    }
 
     Time& GetTime() { return _time; }
     Input& GetInput() { return _input; }
@@ -102,6 +120,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> _graveObjects;
     std::vector<std::unique_ptr<Component>> _graveComponents;
     std::vector<std::function<void()>> _fixedSystems;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _services;
     double _fixedAccumulator = 0;
     bool _quit = false;
     bool _tearingDown = false;

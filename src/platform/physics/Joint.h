@@ -1,0 +1,65 @@
+// Base of the joints (hinge, cone-twist): on a RigidBody's object, joining that body to
+// `connectedBody` (or to the world when it is empty). The joint's frame is `anchor` and `axis` in the
+// object's local space; the connected body's frame is taken from the two bodies' poses when the joint
+// first enters the world, so the pose at that moment is the joint's rest pose.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+
+#include "platform/content/FieldOptions.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+class btTypedConstraint;
+class btRigidBody;
+class btTransform;
+
+namespace oob {
+
+class RigidBody;
+
+class Joint : public Component {
+public:
+    explicit Joint(SceneObject& object);
+    ~Joint() override;
+
+    Ref<RigidBody> connectedBody;
+    glm::vec3 anchor{0};
+    glm::vec3 axis{1, 0, 0};
+    // The bodies joined do not collide with each other.
+    bool disableCollision = true;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("connectedBody", &Joint::connectedBody);
+        f.Field("anchor", &Joint::anchor);
+        f.Field("axis", &Joint::axis);
+        f.Field("disableCollision", &Joint::disableCollision);
+    }
+
+    void OnCreated() override;
+    void OnDestroyed() override;
+
+    // The body on this object (or its nearest ancestor's).
+    RigidBody* Body() const;
+    // In the world now: enabled, both bodies in the world.
+    bool IsInWorld() const;
+
+protected:
+    // The constraint between a and b (b null: the world) with frames in each body's space; the
+    // frames' x axis is the joint axis.
+    virtual std::unique_ptr<btTypedConstraint> MakeConstraint(btRigidBody& a, btRigidBody* b,
+                                                              const btTransform& frameA,
+                                                              const btTransform& frameB) const = 0;
+
+private:
+    friend class PhysicsWorld;
+    friend class PhysicsWorldImpl;
+    std::uint64_t _serial;
+    bool _hasFrames = false;
+    float _frames[14] = {};  // both frames as found when first joined: position and quaternion each
+};
+
+}  // namespace oob
