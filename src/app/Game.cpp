@@ -7,6 +7,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
@@ -111,6 +112,10 @@ bool Game::Start(const Options& options, std::ostream& err) {
     _content = std::make_unique<Content>(root, _registry);
     Content::SetCurrent(_content.get());
 
+    if (ContentErrors errors; !PhysicsSettings::LoadProject(*_content, errors)) {
+        err << FormatErrors(errors);
+        return false;
+    }
     _scene = std::make_unique<Scene>(options.seed);
     Trace::SetClock(&_scene->GetTime());
     Log::SetListener([](std::string_view text) { Trace::Emit("log", {{"text", text}}); });

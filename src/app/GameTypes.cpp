@@ -14,6 +14,7 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/particles/ParticleContent.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<SoundSource>("SoundSource");
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
+    RegisterPhysicsTypes(registry);
     registry.AddEnum<TextLabel::Alignment>(
         {{"Left", TextLabel::Alignment::Left}, {"Centre", TextLabel::Alignment::Centre},
          {"Right", TextLabel::Alignment::Right}});

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/store/Store.h"
 
@@ -72,6 +73,8 @@ int LevelManager::GetCorrectedIndex(int levelIndex) {
 void LevelManager::SelLevelParams(const Level& level) {
     if (level.LevelTemplate) {
         ClearChilds();
+        // A level plays the same whatever was played before it only in a world that forgot the last one.
+        PhysicsWorld::Reset(GetScene());
         Content::Current().Instantiate(*level.LevelTemplate, &Object());
     }
     if (level.SkyboxMaterial) RenderSettings::SetSkybox(level.SkyboxMaterial);

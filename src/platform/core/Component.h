@@ -19,7 +19,7 @@ class Random;
 struct Contact {
     Component* other = nullptr;      // the other side's collider component
     Component* otherBody = nullptr;  // the other side's rigid body, null for a static collider
-    glm::vec3 point{0};              // the first contact point, world space
+    glm::vec3 point{0};              // the first contact point, world space, midway between the surfaces
     glm::vec3 normal{0};             // world space, pointing from the other side towards the receiver
     glm::vec3 relativeVelocity{0};   // the receiver's velocity minus the other's, at the point
 };

@@ -64,6 +64,7 @@ private:
     friend class PhysicsWorldImpl;
     bool _authoredEnabled = true;
     std::uint64_t _serial;
+    PhysicsWorld* _world = nullptr;  // the world it registered with
 };
 
 }  // namespace oob

@@ -1,6 +1,6 @@
 // A ball joint held in a cone: the twist about `axis` stays within ±twistSpan, and `axis` itself
-// swings away from its rest direction by at most swingSpan1 (about the joint frame's y axis) and
-// swingSpan2 (about its z axis); all in degrees. The frame's y axis is `swingAxis` made square to `axis`.
+// swings away from its rest direction by at most swingSpan2 about `swingAxis` (made square to `axis`)
+// and swingSpan1 about the third axis, axis × swingAxis; all in degrees.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -29,6 +29,7 @@ public:
     }
 
 protected:
+    glm::vec3 FrameUpHint() const override { return swingAxis; }
     std::unique_ptr<btTypedConstraint> MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& frameA,
                                                       const btTransform& frameB) const override;
 };

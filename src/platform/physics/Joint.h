@@ -20,6 +20,8 @@ namespace oob {
 
 class RigidBody;
 
+class PhysicsWorld;
+
 class Joint : public Component {
 public:
     explicit Joint(SceneObject& object);
@@ -54,10 +56,18 @@ protected:
                                                               const btTransform& frameA,
                                                               const btTransform& frameB) const = 0;
 
+    // The direction the frame's y axis leans to (made square to the axis), in the object's space.
+    virtual glm::vec3 FrameUpHint() const { return {0, 1, 0}; }
+
 private:
+    // Keeps both frames from the bodies' poses the first time; later calls do nothing.
+    void CaptureFrames(const btTransform& bodyA, const btTransform* bodyB);
+    void Frames(btTransform& frameA, btTransform& frameB) const;
+
     friend class PhysicsWorld;
     friend class PhysicsWorldImpl;
     std::uint64_t _serial;
+    PhysicsWorld* _world = nullptr;  // the world it registered with
     bool _hasFrames = false;
     float _frames[14] = {};  // both frames as found when first joined: position and quaternion each
 };

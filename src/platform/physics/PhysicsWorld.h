@@ -63,9 +63,9 @@ public:
     }
 
     // The nearest collider on a layer in `mask` that the ray from origin along direction meets within
-    // maxDistance (direction need not be unit length; a zero direction hits nothing). A ray starting
-    // inside a convex shape does not hit it. The world as of the end of the last step, plus colliders
-    // joined since then.
+    // maxDistance (direction need not be unit length; a zero direction or length hits nothing). The
+    // world as of the end of the last step, plus colliders created since then; enabling, disabling
+    // and moving kinematic bodies are seen from the next step on.
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       LayerMask mask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::UseSettings);

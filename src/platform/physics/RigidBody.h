@@ -106,6 +106,8 @@ private:
     friend class PhysicsWorld;
     friend class PhysicsWorldImpl;
     std::uint64_t _serial;
+    btRigidBody* _rb = nullptr;          // set by the world while the body is in it
+    PhysicsWorld* _world = nullptr;      // the world it registered with
 };
 
 }  // namespace oob

@@ -1,0 +1,158 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <bit>
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace oob {
+namespace {
+
+constexpr float kLongestQuery = 1e6f;
+
+bool Passes(const btBroadphaseProxy* proxy, int mask, bool hitTriggers) {
+    if ((proxy->m_collisionFilterGroup & mask) == 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return hitTriggers || object->hasContactResponse();
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
+        : ClosestRayResultCallback(from, to), hitTriggers(hitTriggers) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Passes(proxy, m_collisionFilterMask, hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    bool hitTriggers;
+    int childIndex = -1;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
+        : ClosestConvexResultCallback(from, to), hitTriggers(hitTriggers) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Passes(proxy, m_collisionFilterMask, hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        // What the sphere already overlaps at the start is not in its way.
+        if (result.m_hitFraction <= 0) return m_closestHitFraction;
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    bool hitTriggers;
+    int childIndex = -1;
+};
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (PhysicsWorld* world = scene.FindService<PhysicsWorld>()) return *world;
+    PhysicsWorld& world = scene.AddService(std::make_unique<PhysicsWorld>(scene, PhysicsSettings::Project()));
+    scene.AddFixedStepSystem([&world] { world.Step(); });
+    return world;
+}
+
+PhysicsWorld* PhysicsWorld::Find(const Scene& scene) { return scene.FindService<PhysicsWorld>(); }
+
+void PhysicsWorld::Reset(Scene& scene) {
+    if (PhysicsWorld* world = Find(scene)) world->_impl->Rebuild();
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings)
+    : _scene(scene), _settings(settings), _impl(std::make_unique<PhysicsWorldImpl>(*this, _settings)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Add(Collider& collider) { _impl->Add(collider); }
+void PhysicsWorld::Remove(Collider& collider) { _impl->Remove(collider); }
+void PhysicsWorld::Add(RigidBody& body) { _impl->Add(body); }
+void PhysicsWorld::Remove(RigidBody& body) { _impl->Remove(body); }
+void PhysicsWorld::Add(Joint& joint) { _impl->Add(joint); }
+void PhysicsWorld::Remove(Joint& joint) { _impl->Remove(joint); }
+
+void PhysicsWorld::Step() {
+    _impl->SyncAll();
+    _impl->Simulate(static_cast<float>(Time::kFixedStep));
+    _impl->WriteBack();
+    ++_steps;
+    _impl->CollectAndDispatch();
+}
+
+static bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers) {
+    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseSettings && settings.queriesHitTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
+    _impl->Prepare();
+    maxDistance = std::min(maxDistance, kLongestQuery);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction / length * maxDistance);
+    RayCallback callback(from, to, std::bit_cast<int>(mask), HitsTriggers(_settings, triggers));
+    _impl->World().rayTest(from, to, callback);
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = _impl->ColliderOf(callback.m_collisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                   float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance > 0) || !(radius > 0)) return std::nullopt;
+    _impl->Prepare();
+    maxDistance = std::min(maxDistance, kLongestQuery);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction / length * maxDistance);
+    btSphereShape sphere(radius);
+    SweepCallback callback(from, to, std::bit_cast<int>(mask), HitsTriggers(_settings, triggers));
+    const btQuaternion none(0, 0, 0, 1);
+    _impl->World().convexSweepTest(&sphere, btTransform(none, from), btTransform(none, to), callback);
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = _impl->ColliderOf(callback.m_hitCollisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
+std::uint64_t PhysicsWorld::PoseHash() const { return _impl->PoseHash(); }
+
+std::uint64_t PhysicsWorld::HashPosition(std::uint64_t hash, glm::vec3 position) {
+    for (float value : {position.x, position.y, position.z}) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i) {
+            hash ^= (bits >> (8 * i)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+int PhysicsWorld::CollisionObjectCount() const { return _impl->World().getNumCollisionObjects(); }
+
+}  // namespace oob

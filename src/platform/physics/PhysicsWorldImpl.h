@@ -1,0 +1,129 @@
+// The Bullet side of a PhysicsWorld: the Bullet world and what each collider, body and joint holds
+// in it. Private to the physics folder; PhysicsWorld and the components reach Bullet only through it.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace oob {
+
+class SceneObject;
+struct BodyState;
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    BodyState* body = nullptr;  // the body it is a part or a trigger of; null when static
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+    bool inWorld = false;
+    bool refresh = false;  // leave and join again at the next sync (Collider::Refresh)
+};
+
+struct BodyState {
+    RigidBody* body = nullptr;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderState*> parts;  // solid colliders, in creation order: the compound's children
+    bool inWorld = false;
+    bool dirty = true;  // parts or settings changed: rebuild before the next query or step
+    // Velocities as the step began: a contact's relative velocity is that of the approach.
+    btVector3 stepLinear{0, 0, 0};
+    btVector3 stepAngular{0, 0, 0};
+};
+
+struct JointState {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+};
+
+// A touching pair, keyed by the two colliders' serials (lower first).
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+struct PairTouch {
+    bool trigger = false;
+    glm::vec3 point{0};
+    glm::vec3 normal{0};            // towards the lower-serial collider
+    glm::vec3 relativeVelocity{0};  // lower-serial side's velocity minus the other's
+};
+
+class PhysicsWorldImpl {
+public:
+    PhysicsWorldImpl(PhysicsWorld& owner, const PhysicsSettings& settings);
+    ~PhysicsWorldImpl();
+
+    // Registration by the components' creation and destroyed steps.
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(RigidBody& body);
+    void Remove(RigidBody& body);
+    void Add(Joint& joint);
+    void Remove(Joint& joint);
+
+    // Joins and leaves that are due (new or refreshed colliders, rebuilt bodies); cheap when none are.
+    void Prepare();
+    // Everything the step needs first: enabled and active flags, kinematic and trigger placement.
+    void SyncAll();
+    void Simulate(float dt);
+    void WriteBack();
+    void CollectAndDispatch();
+    void Rebuild();  // a fresh Bullet world holding what is registered
+
+    BodyState* FindBody(const RigidBody& body);
+    ColliderState* FindCollider(const Collider& collider);
+    // Leave the world now and come back as the fields say at the next sync.
+    void RefreshCollider(Collider& collider);
+    void RefreshBody(RigidBody& body);
+    void ChangeBodyType(RigidBody& body);
+
+    // The collider that a collision object (and a compound child index) stands for.
+    ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;
+
+    btDiscreteDynamicsWorld& World() { return *_world; }
+    const PhysicsSettings& Settings() const { return _settings; }
+    std::uint64_t PoseHash() const;
+
+private:
+    void MakeWorld();
+    void DestroyWorld();
+    bool WantsInWorld(const Collider& collider) const;
+    void Join(ColliderState& state);
+    void Leave(ColliderState& state);
+    void RebuildBody(BodyState& state);
+    void RemoveBodyFromWorld(BodyState& state);
+    void RemoveConstraintsOf(const BodyState* state);
+    void SyncJoints();
+    void PlaceTrigger(ColliderState& state);
+    void ApplyBodySettings(BodyState& state);
+    int GroupOf(const SceneObject& object) const;
+    void ForgetPairsOf(std::uint64_t serial);
+
+    PhysicsWorld& _owner;
+    const PhysicsSettings& _settings;
+    std::unique_ptr<btDefaultCollisionConfiguration> _config;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btBroadphaseInterface> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<btOverlapFilterCallback> _filter;
+
+    // By serial, so every walk over them runs in creation order.
+    std::map<std::uint64_t, std::unique_ptr<ColliderState>> _colliders;
+    std::map<std::uint64_t, std::unique_ptr<BodyState>> _bodies;
+    std::map<std::uint64_t, std::unique_ptr<JointState>> _joints;
+    std::map<PairKey, PairTouch> _touching;
+    bool _pending = false;  // something waits for Prepare
+};
+
+// Serials of creation, shared by colliders, bodies and joints.
+std::uint64_t NextPhysicsSerial();
+
+}  // namespace oob
