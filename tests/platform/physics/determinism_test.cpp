@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestScene.h"
+#include "app/GameTypes.h"
+#include "game/LevelManager.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/physics/ConeTwistJoint.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/store/Store.h"
+
+namespace oob {
+namespace {
+
+using namespace oob::test;
+
+// A small ragdoll-like chain thrown at the ground: joints, contacts and an explosion, the parts of
+// the world whose results depend most on the history.
+void BuildChain(Scene& scene, float push) {
+    SceneObject& ground = Object(scene, "Ground", {0, -0.5f, 0}, "Surface");
+    Box(ground, {20, 1, 20});
+    RigidBody* previous = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& part = Object(scene, "Part " + std::to_string(i), {0.6f * float(i), 2, 0});
+        auto& body = Body(part, BodyType::Dynamic, 1 + 0.1f * float(i));
+        auto& capsule = part.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.15f;
+        capsule.height = 0.6f;
+        capsule.direction = CapsuleCollider::Axis::X;
+        if (previous) {
+            if (i % 2) {
+                auto& joint = part.AddComponent<HingeJoint>();
+                joint.connectedBody = previous;
+                joint.anchor = {-0.3f, 0, 0};
+                joint.axis = {0, 0, 1};
+            } else {
+                auto& joint = part.AddComponent<ConeTwistJoint>();
+                joint.connectedBody = previous;
+                joint.anchor = {-0.3f, 0, 0};
+            }
+        }
+        previous = &body;
+    }
+    Steps(scene, 1);
+    for (int i = 0; i < 6; ++i) {
+        scene.FindObject("Part " + std::to_string(i))
+            ->GetComponent<RigidBody>()
+            ->AddExplosionForce(push, {1.5f, 1.5f, -0.5f}, 3, 1, ForceMode::Impulse);
+    }
+}
+
+std::vector<std::uint64_t> Hashes(Scene& scene, int steps) {
+    std::vector<std::uint64_t> out;
+    for (int i = 0; i < steps; ++i) {
+        Steps(scene, 1);
+        out.push_back(PhysicsWorld::Of(scene).PoseHash());
+    }
+    return out;
+}
+
+TEST(PhysicsDeterminism, TheSameHistoryGivesTheSameBitsAndAnotherDiffers) {
+    Scene a, b, c;
+    BuildChain(a, 5);
+    BuildChain(b, 5);
+    BuildChain(c, 5.0001f);
+    const auto ha = Hashes(a, 150);
+    EXPECT_EQ(ha, Hashes(b, 150));
+    EXPECT_NE(ha.back(), Hashes(c, 150).back());
+    // It moved, and the joints held it together (no part flew off).
+    const glm::vec3 first = a.FindObject("Part 0")->WorldPosition();
+    const glm::vec3 last = a.FindObject("Part 5")->WorldPosition();
+    EXPECT_NE(first, glm::vec3(0, 2, 0));
+    EXPECT_LT(glm::distance(first, last), 3.2f);
+    EXPECT_GT(first.y, -0.1f);  // on the ground, not through it
+}
+
+TEST(PhysicsDeterminism, HingeLimitsHold) {
+    for (float limit : {20.0f, 60.0f}) {
+        Scene scene;
+        SceneObject& door = Object(scene, "Door", {0, 0, 0});
+        auto& body = Body(door, BodyType::Dynamic);
+        body.useGravity = false;
+        Box(door, {1, 2, 0.1f});
+        auto& hinge = door.AddComponent<HingeJoint>();
+        hinge.anchor = {-0.5f, 0, 0};
+        hinge.axis = {0, 1, 0};
+        hinge.lowerLimit = -limit;
+        hinge.upperLimit = limit;
+        Steps(scene, 1);
+        body.SetAngularVelocity({0, 6, 0});
+        float widest = 0;
+        for (int i = 0; i < 60; ++i) {
+            Steps(scene, 1);
+            widest = std::max(widest, glm::degrees(glm::angle(door.WorldRotation())));
+            // The hinge line stays where it was.
+            EXPECT_NEAR(glm::length(door.TransformPoint({-0.5f, 0, 0}) - glm::vec3(-0.5f, 0, 0)), 0, 0.02f);
+        }
+        EXPECT_GT(widest, limit - 3) << limit;
+        EXPECT_LT(widest, limit + 3) << limit;
+    }
+}
+
+// The level manager over the fixture of two physics levels, with an in-memory store.
+struct Levels {
+    std::unique_ptr<Store> store = Store::OpenInMemory();
+    TypeRegistry registry;
+    std::unique_ptr<Content> content;
+    std::unique_ptr<Scene> scene;
+
+    explicit Levels(int passed) {
+        Store::SetCurrent(store.get());
+        store->SetInt("CurrentLevelCount", passed);
+        RegisterGameTypes(registry);
+        content = std::make_unique<Content>(OOBLECK_TEST_FIXTURES "/physics", registry);
+        Content::SetCurrent(content.get());
+        scene = std::make_unique<Scene>(1);
+        const ContentErrors errors = content->LoadScene("scenes/two_levels.json", *scene);
+        EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
+    }
+    ~Levels() {
+        scene.reset();
+        Content::SetCurrent(nullptr);
+        Store::SetCurrent(nullptr);
+    }
+    std::vector<std::uint64_t> Play(int steps) { return Hashes(*scene, steps); }
+};
+
+TEST(PhysicsDeterminism, ALevelPlaysTheSameAfterAnotherAsWhenBuiltFirst) {
+    std::vector<std::uint64_t> fresh;
+    {
+        Levels direct(1);
+        ASSERT_EQ(LevelManager::Default().CurrentLevelIndex, 1);
+        fresh = direct.Play(200);
+    }
+    Levels after(0);
+    ASSERT_EQ(LevelManager::Default().CurrentLevelIndex, 0);
+    after.Play(150);  // the crates pile up
+    LevelManager::Default().NextLevel();
+    ASSERT_EQ(LevelManager::Default().CurrentLevelIndex, 1);
+    EXPECT_EQ(after.Play(200), fresh);
+    // And again, replayed in the same scene.
+    LevelManager::Default().RestartLevel();
+    EXPECT_EQ(after.Play(200), fresh);
+}
+
+}  // namespace
+}  // namespace oob
