@@ -1,6 +1,8 @@
 // Base of the collider components (box, sphere, capsule, convex hull, triangle mesh). A collider
-// belongs to the first RigidBody on its object or its ancestors, else it is static. It joins the
-// scene's PhysicsWorld when created and is in the world while it is enabled and its object active.
+// belongs to the first RigidBody on its object or its ancestors, else it is static. Registered with
+// the scene's PhysicsWorld when created, it takes its place at the next query or step (so components
+// that place objects in their creation or first-enabled steps are in time), and is in the world while
+// it is enabled and its object active (checked at every step).
 #pragma once
 
 #include <cstdint>
