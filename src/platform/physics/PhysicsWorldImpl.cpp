@@ -387,7 +387,12 @@ void PhysicsWorldImpl::ChangeBodyType(RigidBody& body) {
     btRigidBody& rb = *state->rb;
     _world->removeRigidBody(&rb);
     ApplyBodySettings(*state);
-    if (body.bodyType != BodyType::Dynamic) {
+    if (body.bodyType == BodyType::Dynamic) {
+        // Code may have placed it since the last step (the ragdoll takes the animated pose first).
+        const btTransform placed = ObjectWorld(body.Object());
+        rb.setWorldTransform(placed);
+        rb.setInterpolationWorldTransform(placed);
+    } else {
         rb.setLinearVelocity(btVector3(0, 0, 0));
         rb.setAngularVelocity(btVector3(0, 0, 0));
         state->motion->setWorldTransform(rb.getWorldTransform());

@@ -100,9 +100,13 @@ TEST(PhysicsBodies, KinematicAndDynamicSwitchAtRunTime) {
     EXPECT_FLOAT_EQ(body.Position().x, 1);
     EXPECT_NEAR(body.Velocity().x, 50, 1e-3f);  // one unit in one step
 
+    // Placed by code and let go in the same step, as the ragdoll does: it starts from the new place.
+    object.SetLocalPosition({-2, 3, 0});
     body.SetKinematic(false);
     body.SetVelocity({0, 0, 0});
+    EXPECT_FLOAT_EQ(body.Position().x, -2);
     Steps(scene, 10);
+    EXPECT_FLOAT_EQ(object.WorldPosition().x, -2);
     EXPECT_LT(object.WorldPosition().y, 2.9f);  // now it falls
     EXPECT_LT(body.Velocity().y, -1);
     body.SetKinematic(true);
