@@ -27,12 +27,7 @@ void Joint::OnDestroyed() {
 
 RigidBody* Joint::Body() const { return GetComponentInParent<RigidBody>(); }
 
-bool Joint::IsInWorld() const {
-    if (!_world) return false;
-    const RigidBody* own = Body();
-    const RigidBody* other = connectedBody.Get();
-    return IsEnabled() && Object().ActiveInHierarchy() && own && own->IsInWorld() && (!other || other->IsInWorld());
-}
+bool Joint::IsInWorld() const { return _world && _world->_impl->HasConstraint(*this); }
 
 void Joint::CaptureFrames(const btTransform& bodyA, const btTransform* bodyB) {
     if (_hasFrames) return;
@@ -62,6 +57,7 @@ void Joint::CaptureFrames(const btTransform& bodyA, const btTransform* bodyB) {
         out[3] = q.x(), out[4] = q.y(), out[5] = q.z(), out[6] = q.w();
     }
     _hasFrames = true;
+    _framesToBody = bodyB != nullptr;
 }
 
 void Joint::Frames(btTransform& frameA, btTransform& frameB) const {

@@ -1,7 +1,8 @@
 // Base of the joints (hinge, cone-twist): on a RigidBody's object, joining that body to
 // `connectedBody` (or to the world when it is empty). The joint's frame is `anchor` and `axis` in the
 // object's local space; the connected body's frame is taken from the two bodies' poses when the joint
-// first enters the world, so the pose at that moment is the joint's rest pose.
+// first enters the world, so the pose at that moment is the joint's rest pose. A joint whose
+// connected body is destroyed leaves the world rather than pinning its body to the world.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,7 @@ private:
     std::uint64_t _serial;
     PhysicsWorld* _world = nullptr;  // the world it registered with
     bool _hasFrames = false;
+    bool _framesToBody = false;  // frameB is in a connected body's space, not the world's
     float _frames[14] = {};  // both frames as found when first joined: position and quaternion each
 };
 

@@ -402,6 +402,11 @@ void PhysicsWorldImpl::ChangeBodyType(RigidBody& body) {
                          std::bit_cast<int>(_settings.CollidesWith(layer)));
 }
 
+bool PhysicsWorldImpl::HasConstraint(const Joint& joint) const {
+    auto it = _joints.find(joint._serial);
+    return it != _joints.end() && it->second->constraint != nullptr;
+}
+
 void PhysicsWorldImpl::PlaceTrigger(ColliderState& state) {
     if (!state.object || !state.body) return;
     state.object->setWorldTransform(ColliderWorld(*state.collider));
@@ -456,8 +461,9 @@ void PhysicsWorldImpl::SyncJoints() {
         BodyState* a = own ? FindBody(*own) : nullptr;
         RigidBody* other = joint.connectedBody.Get();
         BodyState* b = other ? FindBody(*other) : nullptr;
+        const bool lostOther = joint._hasFrames && joint._framesToBody && !other;
         const bool want = joint.IsEnabled() && joint.Object().ActiveInHierarchy() && a && a->inWorld &&
-                          (!other || (b && b->inWorld)) && a != b;
+                          (!other || (b && b->inWorld)) && a != b && !lostOther;
         if (state->constraint && (!want || state->a != a || state->b != b)) {
             _world->removeConstraint(state->constraint.get());
             state->constraint.reset();

@@ -83,6 +83,7 @@ public:
     void RefreshCollider(Collider& collider);
     void RefreshBody(RigidBody& body);
     void ChangeBodyType(RigidBody& body);
+    bool HasConstraint(const Joint& joint) const;
 
     // The collider that a collision object (and a compound child index) stands for.
     ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;

@@ -100,6 +100,27 @@ TEST(PhysicsDeterminism, HingeLimitsHold) {
     }
 }
 
+TEST(PhysicsDeterminism, AJointLetsGoWhenItsConnectedBodyIsDestroyed) {
+    Scene scene;
+    SceneObject& anchor = Object(scene, "Anchor", {0, 5, 0});
+    auto& anchorBody = Body(anchor, BodyType::Kinematic);
+    Box(anchor, {0.2f, 0.2f, 0.2f});
+    SceneObject& weight = Object(scene, "Weight", {0, 4, 0});
+    Body(weight, BodyType::Dynamic);
+    Sphere(weight, 0.2f);
+    auto& joint = weight.AddComponent<ConeTwistJoint>();
+    joint.connectedBody = &anchorBody;
+    joint.anchor = {0, 1, 0};
+    joint.axis = {0, 1, 0};
+    Steps(scene, 30);
+    EXPECT_TRUE(joint.IsInWorld());
+    EXPECT_NEAR(weight.WorldPosition().y, 4, 0.05f);  // hangs
+    anchor.DestroyImmediate();
+    Steps(scene, 30);
+    EXPECT_FALSE(joint.IsInWorld());
+    EXPECT_LT(weight.WorldPosition().y, 3);  // falls, not pinned to where the anchor was
+}
+
 // The level manager over the fixture of two physics levels, with an in-memory store.
 struct Levels {
     std::unique_ptr<Store> store = Store::OpenInMemory();
