@@ -9,8 +9,8 @@
 // before it. Gameplay reaches it for queries: PhysicsWorld::Of(GetScene()).Raycast(...).
 //
 // Contacts, dispatched after the step, never from inside Bullet:
-// - trigger exits, then trigger enters, then collision begins; within each kind by the pair's
-//   colliders' creation order (the earlier-created collider of the pair first, then the later one);
+// - trigger exits, then trigger enters, then collision begins; within each kind by the order in which
+//   the pair's colliders were constructed (the earlier one's side hears first, then the later one's);
 // - each side hears about the other side's collider: the components on the collider's own object,
 //   then, when its RigidBody sits on another object (an ancestor), the components on that object;
 // - a pair is touching when any contact point has distance ≤ 0; enter and exit are the differences

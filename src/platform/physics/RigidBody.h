@@ -64,8 +64,9 @@ public:
     void OnDestroyed() override;
 
     bool IsKinematic() const { return bodyType == BodyType::Kinematic; }
-    // Kinematic <-> Dynamic at once: the body keeps its place; a body made dynamic starts from the
-    // velocity it had as a kinematic body (set it to zero if that is wanted). Static stays static.
+    // Kinematic <-> Dynamic at once. A body made dynamic starts where its object is now (code may
+    // have placed it since the last step) with the velocity it had as a kinematic body (set it to
+    // zero if that is wanted); one made kinematic stops. Static stays static.
     void SetKinematic(bool kinematic);
     // Re-reads mass, damping, gravity, friction and the freeze flags after code changed them.
     void ApplySettings();
@@ -94,8 +95,7 @@ public:
     // The pose the physics world holds (world space, no scale): after a step that of the last step.
     glm::vec3 Position() const;
     glm::quat Rotation() const;
-    // Puts a body somewhere at once (its object too), keeping velocities; for a dynamic body the
-    // contacts of the jump are not reported as a sweep.
+    // Puts a body somewhere at once (its object too), keeping velocities.
     void Teleport(glm::vec3 position, glm::quat rotation);
 
     bool IsSleeping() const;

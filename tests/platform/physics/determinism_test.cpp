@@ -74,8 +74,20 @@ TEST(PhysicsDeterminism, TheSameHistoryGivesTheSameBitsAndAnotherDiffers) {
     EXPECT_GT(first.y, -0.1f);  // on the ground, not through it
 }
 
-TEST(PhysicsDeterminism, HingeLimitsHold) {
-    for (float limit : {20.0f, 60.0f}) {
+TEST(PhysicsDeterminism, HingeLimitsHoldOnTheirOwnSides) {
+    struct Case {
+        float lower, upper;
+        float spin;     // about +y, the hinge axis
+        float reached;  // the farthest angle expected on the spin's side, degrees
+    };
+    const Case cases[] = {
+        {-20, 20, 6, 20}, {-60, 60, 6, 60}, {-60, 60, -6, -60},
+        {0, 40, 6, 40},   // turning the positive way (right hand about the axis) meets the upper limit
+        {-40, 0, -6, -40},
+        {-5, 40, -6, -5}, {0, 40, -1, 0},
+        {0, 40, -6, 0},   // starting on the limit it is pushed through: it must bounce back, not pass
+    };
+    for (const Case& c : cases) {
         Scene scene;
         SceneObject& door = Object(scene, "Door", {0, 0, 0});
         auto& body = Body(door, BodyType::Dynamic);
@@ -84,19 +96,24 @@ TEST(PhysicsDeterminism, HingeLimitsHold) {
         auto& hinge = door.AddComponent<HingeJoint>();
         hinge.anchor = {-0.5f, 0, 0};
         hinge.axis = {0, 1, 0};
-        hinge.lowerLimit = -limit;
-        hinge.upperLimit = limit;
+        hinge.lowerLimit = c.lower;
+        hinge.upperLimit = c.upper;
         Steps(scene, 1);
-        body.SetAngularVelocity({0, 6, 0});
-        float widest = 0;
+        body.SetAngularVelocity({0, c.spin, 0});
+        float low = 0, high = 0;
         for (int i = 0; i < 60; ++i) {
             Steps(scene, 1);
-            widest = std::max(widest, glm::degrees(glm::angle(door.WorldRotation())));
+            const glm::quat q = door.WorldRotation();
+            const float angle = glm::degrees(2 * std::atan2(q.y, q.w));
+            low = std::min(low, angle);
+            high = std::max(high, angle);
             // The hinge line stays where it was.
             EXPECT_NEAR(glm::length(door.TransformPoint({-0.5f, 0, 0}) - glm::vec3(-0.5f, 0, 0)), 0, 0.02f);
         }
-        EXPECT_GT(widest, limit - 3) << limit;
-        EXPECT_LT(widest, limit + 3) << limit;
+        const std::string name = std::to_string(c.lower) + ".." + std::to_string(c.upper) + " spin " + std::to_string(c.spin);
+        EXPECT_GT(low, c.lower - 3) << name;
+        EXPECT_LT(high, c.upper + 3) << name;
+        EXPECT_NEAR(c.spin > 0 ? high : low, c.reached, 3) << name;
     }
 }
 
