@@ -70,7 +70,9 @@ TEST(PhysicsShapes, SizesCentresAndScalesAreThoseAuthored) {
         ASSERT_EQ(top.has_value(), c.top.has_value()) << c.name;
         // A hull is rounded by its 1 cm margin, which a sloping face shows taller.
         const float tolerance = std::string(c.name) == "convex hull" ? 0.04f : 0.02f;
-        if (top) EXPECT_NEAR(*top, *c.top, tolerance) << c.name;
+        if (top) {
+            EXPECT_NEAR(*top, *c.top, tolerance) << c.name;
+        }
     }
 }
 
