@@ -14,6 +14,9 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/particles/ParticleContent.h"
+#include "platform/path/Path.h"
+#include "platform/path/PathFollower.h"
+#include "platform/path/PathPlacement.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -42,6 +45,9 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<VirtualCamera>("VirtualCamera");
     registry.AddComponent<CameraBrain>("CameraBrain");
     registry.AddComponent<SoundSource>("SoundSource");
+    registry.AddComponent<Path>("Path");
+    registry.AddComponent<PathFollower>("PathFollower");
+    registry.AddComponent<PathPlacement>("PathPlacement");
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     registry.AddEnum<TextLabel::Alignment>(

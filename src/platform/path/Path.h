@@ -46,6 +46,7 @@ public:
     const PathCurve& Curve() const;
 
 private:
+    void Build() const;
     mutable PathCurve _curve;
     mutable bool _built = false;
 };

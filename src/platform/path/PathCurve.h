@@ -16,8 +16,9 @@ struct CurvePoint {
 
 class PathCurve {
 public:
-    // Table entries per segment between two control points; the pace is even to well under 1 %.
-    static constexpr int kSamplesPerSegment = 32;
+    // Spacing of the arc-length table in the points' units; walking by distance keeps its pace to
+    // well under 1 % with it.
+    static constexpr float kTableSpacing = 0.05f;
 
     PathCurve() = default;
     // Repeated neighbouring points are dropped. The curve passes through every remaining point and
@@ -43,14 +44,17 @@ private:
         float radius;
     };
     glm::vec3 Evaluate(const Segment& s, float u, glm::vec3* derivative) const;  // u in 0..1
-    // Table index i: segment i / kSamplesPerSegment at u = (i % kSamplesPerSegment) / kSamplesPerSegment.
-    CurvePoint AtTable(std::size_t segment, double u) const;
+    CurvePoint AtSegment(std::size_t segment, double u) const;
     double UAtDistance(double distance, std::size_t& segment) const;
 
     std::vector<glm::vec3> _points;
     std::vector<Segment> _segments;
-    std::vector<double> _distances;   // cumulative, one per table point, last = Length()
-    std::vector<glm::vec3> _table;    // the table points, for projection
+    // The table: a point where segment s starts belongs to s (u = 0); the last point ends the last
+    // segment (u = 1). Segment s holds table points _first[s] up to and including _first[s + 1].
+    std::vector<std::size_t> _first;
+    std::vector<double> _distances;  // cumulative, last = Length()
+    std::vector<glm::vec3> _table;
+    std::vector<float> _u;
 };
 
 }  // namespace oob

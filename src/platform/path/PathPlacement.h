@@ -16,8 +16,8 @@ public:
 
     // Empty: the path Path::FindFor finds.
     Ref<Path> path;
-    float distance = 0;   // world units along the path, from its start (or back from its end)
-    bool fromEnd = false;  // distance counts back from the path's end
+    float distance = 0;    // world units along the path from its start to the piece (or its stretch)
+    bool fromEnd = false;  // distance counts back from the path's end to the piece (or its stretch's far end)
     float side = 0;       // along the placed frame's x
     float height = 0;     // along the placed frame's y
     // > 0: the piece spans distance..distance + length. It is placed at the middle of the chord between
