@@ -169,26 +169,21 @@ double PathCurve::NearestDistance(glm::vec3 p, double from, double to) const {
         const glm::vec3 q = AtDistance(d).position;
         return glm::dot(p - q, p - q);
     };
-    constexpr double kGolden = 0.6180339887498949;
-    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-    float f1 = squaredAt(x1), f2 = squaredAt(x2);
-    for (int i = 0; i < 24 && hi - lo > 1e-6; ++i) {
-        if (f1 <= f2) {
-            hi = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = hi - kGolden * (hi - lo);
-            f1 = squaredAt(x1);
-        } else {
-            lo = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = lo + kGolden * (hi - lo);
-            f2 = squaredAt(x2);
+    // Where the curve stops coming nearer: the way to p turns from ahead of the tangent to behind it.
+    // Its sign changes linearly there, so bisection finds it far more finely than distances could.
+    const auto ahead = [&](double d) {
+        const CurvePoint q = AtDistance(d);
+        return glm::dot(p - q.position, q.tangent);
+    };
+    if (ahead(lo) > 0 && ahead(hi) < 0) {
+        for (int i = 0; i < 40 && hi - lo > 1e-9; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (ahead(mid) > 0 ? lo : hi) = mid;
         }
+        const double refined = 0.5 * (lo + hi);
+        if (squaredAt(refined) <= squaredAt(bestDistance) + 1e-6f) return refined;
     }
-    const double refined = 0.5 * (lo + hi);
-    return squaredAt(refined) <= squaredAt(bestDistance) ? refined : bestDistance;
+    return bestDistance;
 }
 
 }  // namespace oob

@@ -28,9 +28,9 @@ public:
         f.Field("startDistance", &PathFollower::startDistance);
     }
 
-    // Before every other creation step of the build, so colliders and cameras made then see the object
-    // where it starts.
-    int CreationOrder() const override { return -1000; }
+    // Places the object at startDistance. In the ordinary creation order, so that an InterpolatedMotion
+    // listed before it on the object also takes its fixed step first and remembers where the step began;
+    // the body's colliders below come after their parent's components.
     void OnCreated() override;
     // Advances by followSpeed × the fixed step, held at the ends: at the end the progress is exactly 1.0
     // and stays there (no loop); then places the object.

@@ -19,11 +19,20 @@ public:
     std::vector<glm::vec3> positions;
 };
 
+// Stands for the InterpolatedMotion that the player root carries before its follower.
+class StepStart : public Component {
+public:
+    using Component::Component;
+    void OnFixedStep() override { positions.push_back(Object().WorldPosition()); }
+    std::vector<glm::vec3> positions;
+};
+
 struct Rig {
     Scene scene;
     Path* path = nullptr;
     PathFollower* follower = nullptr;
     StepProbe* probe = nullptr;
+    StepStart* start = nullptr;
 
     explicit Rig(std::vector<glm::vec3> points, float speed = 0, glm::vec3 levelOffset = {0, 0, 0}) {
         Scene::Build build(scene);
@@ -33,6 +42,7 @@ struct Rig {
         path = &pathObject.AddComponent<Path>();
         path->points = std::move(points);
         SceneObject& player = scene.CreateObject("Player", &level);
+        start = &player.AddComponent<StepStart>();
         follower = &player.AddComponent<PathFollower>();
         follower->followSpeed = speed;
         probe = &player.AddComponent<StepProbe>();
@@ -104,6 +114,19 @@ TEST(PathFollower, ALongFrameAdvancesInFixedStepsNotInOneJump) {
             EXPECT_NEAR(rig.probe->positions[i].z, 0.2f * static_cast<float>(i + 1), 1e-4f)
                 << "frame " << c.frame << ", step " << i;
         }
+    }
+}
+
+TEST(PathFollower, AComponentBeforeItSeesWhereEachStepBegan) {
+    // What drawing between steps needs: the pose at the start of the step, then the pose after it.
+    Rig rig(kBend, 5);
+    for (int i = 0; i < 20; ++i) rig.scene.Frame(1.0 / 60);
+    ASSERT_EQ(rig.start->positions.size(), rig.probe->positions.size());
+    ASSERT_GT(rig.probe->positions.size(), 2u);
+    EXPECT_EQ(rig.start->positions[0], glm::vec3(0, 0, 0));
+    for (std::size_t i = 1; i < rig.probe->positions.size(); ++i) {
+        EXPECT_EQ(rig.start->positions[i], rig.probe->positions[i - 1]) << "step " << i;
+        EXPECT_NE(rig.start->positions[i], rig.probe->positions[i]) << "step " << i;
     }
 }
 
