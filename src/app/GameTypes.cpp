@@ -17,6 +17,7 @@
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/path/PathPlacement.h"
+#include "platform/path/PathStretch.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<Path>("Path");
     registry.AddComponent<PathFollower>("PathFollower");
     registry.AddComponent<PathPlacement>("PathPlacement");
+    registry.AddComponent<PathStretch>("PathStretch");
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     registry.AddEnum<TextLabel::Alignment>(
