@@ -1,13 +1,13 @@
 // Sampling and projecting on a path of a level's size: targets 0.5 µs a sample, 20 µs a projection
 // onto a 200-point path.
-#include "platform/path/Path.h"
-#include "platform/path/PathFollower.h"
-#include "platform/core/Scene.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+
+#include "platform/core/Scene.h"
+#include "platform/path/Path.h"
+#include "platform/path/PathFollower.h"
 
 namespace oob {
 namespace {
@@ -52,7 +52,8 @@ void BM_ProjectOntoTwoHundredPointPath(benchmark::State& state) {
     std::uniform_real_distribution<float> off(-3, 3);
     std::vector<glm::vec3> queries;
     for (int i = 0; i < 256; ++i)
-        queries.push_back(level.path->SampleAtDistance(along(random)).position + glm::vec3(off(random), off(random), 0));
+        queries.push_back(level.path->SampleAtDistance(along(random)).position +
+                          glm::vec3(off(random), off(random), 0));
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(level.path->Project(queries[i++ % queries.size()]));
 }

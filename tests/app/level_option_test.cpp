@@ -1,16 +1,16 @@
 // --level K through the executable: the entry built first, the stored progress left alone, and a K
 // outside the level list refused before anything is played.
-#include "TempDir.h"
-#include "platform/store/Store.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "TempDir.h"
+#include "platform/store/Store.h"
 
 namespace oob {
 namespace {
@@ -56,8 +56,8 @@ TEST(LevelOption, BuildsThatEntryFirstAndKeepsTheStoredCount) {
         TempDir dir;
         SeedStore(dir);
         const Outcome run = Exec("--headless --frames 3 --level " + std::to_string(level) + " --trace " +
-                                 dir / "trace.jsonl" + " --data-dir " + dir / "data",
-                             dir);
+                                     dir / "trace.jsonl" + " --data-dir " + dir / "data",
+                                 dir);
         ASSERT_EQ(run.code, 0) << run.err;
         const auto summary = nlohmann::json::parse(run.out);
         EXPECT_EQ(summary["level_index"], level);
@@ -80,11 +80,13 @@ TEST(LevelOption, OutsideTheListIsRefusedAndNothingStoredChanges) {
         const char* says;
     };
     // The shipped list has three entries.
-    for (const Case& c : {Case{"3", "--level 3: the level list of content/scenes/main.json has entries 0 to 2"},
-                          Case{"40", "entries 0 to 2"}, Case{"-1", "--level"}, Case{"two", "--level"}}) {
+    for (const Case& c :
+         {Case{"3", "--level 3: the level list of content/scenes/main.json has entries 0 to 2"},
+          Case{"40", "entries 0 to 2"}, Case{"-1", "--level"}, Case{"two", "--level"}}) {
         TempDir dir;
         SeedStore(dir);
-        const Outcome run = Exec(std::string("--headless --frames 3 --level ") + c.value + " --data-dir " + dir / "data", dir);
+        const Outcome run = Exec(
+            std::string("--headless --frames 3 --level ") + c.value + " --data-dir " + dir / "data", dir);
         EXPECT_EQ(run.code, 2) << c.value;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.value << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << c.value << ": " << run.out;

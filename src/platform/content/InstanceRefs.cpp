@@ -69,7 +69,8 @@ std::optional<RefSlot> ResolveInInstance(ParseContext& ctx, IdScope& scope, int 
     import.inner = object;
     if (type) {
         import.inner = -1;
-        for (const auto& [candidate, slot] : templ->Plan().exports.componentsOf[static_cast<std::size_t>(object)]) {
+        for (const auto& [candidate, slot] :
+             templ->Plan().exports.componentsOf[static_cast<std::size_t>(object)]) {
             if (candidate == type) {
                 import.inner = slot;
                 break;
@@ -118,7 +119,8 @@ std::vector<OverridePlan> CompileOverrides(const nlohmann::json& overrides, cons
                 continue;
             }
             if (!fields.is_object()) {
-                ctx.Error(typeAt, "expected the fields of " + typeName + " {field: value}, got " + Got(fields));
+                ctx.Error(typeAt,
+                          "expected the fields of " + typeName + " {field: value}, got " + Got(fields));
                 continue;
             }
             if (fields.contains("type")) {
@@ -127,7 +129,8 @@ std::vector<OverridePlan> CompileOverrides(const nlohmann::json& overrides, cons
             }
             int slot = -1;
             if (idPath == ".") {
-                for (const auto& [candidate, candidateSlot] : scope.componentsOf[static_cast<std::size_t>(instanceSlot)]) {
+                for (const auto& [candidate, candidateSlot] :
+                     scope.componentsOf[static_cast<std::size_t>(instanceSlot)]) {
                     if (candidate == type) {
                         slot = candidateSlot;
                         break;
@@ -138,7 +141,8 @@ std::vector<OverridePlan> CompileOverrides(const nlohmann::json& overrides, cons
                     continue;
                 }
             } else {
-                const auto target = ResolveInInstance(ctx, scope, instanceSlot, idPath, type, "./" + idPath, typeAt);
+                const auto target =
+                    ResolveInInstance(ctx, scope, instanceSlot, idPath, type, "./" + idPath, typeAt);
                 if (!target) continue;
                 slot = target->slot;
             }

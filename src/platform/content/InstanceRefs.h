@@ -37,14 +37,14 @@ struct Import {
     std::vector<int> chain;  // object slots of instances within instances, outermost first
     int inner = -1;          // object or component slot in the innermost template
     bool component = false;
-    int slot = -1;           // this file's slot that receives it
+    int slot = -1;  // this file's slot that receives it
 };
 
 // What a template file keeps of its ids for the files that build it.
 struct Exports {
-    std::unordered_map<std::string, int> ids;  // id → object slot
+    std::unordered_map<std::string, int> ids;                                     // id → object slot
     std::vector<std::vector<std::pair<const ComponentType*, int>>> componentsOf;  // by object slot
-    std::unordered_map<int, std::shared_ptr<const Template>> instances;          // by object slot
+    std::unordered_map<int, std::shared_ptr<const Template>> instances;           // by object slot
 };
 
 // Authored fields for a component inside an instance (slot of the building file, imported).

@@ -84,8 +84,8 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
             return std::nullopt;
         }
         if (slash != std::string::npos)
-            return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1), nullptr,
-                                                     fullId, pointer);
+            return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1),
+                                                     nullptr, fullId, pointer);
         return RefSlot{object, nullptr};
     }
     if (typeKey == value.end() || !typeKey->is_string()) {
@@ -101,8 +101,8 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
         return std::nullopt;
     }
     if (slash != std::string::npos)
-        return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1), type, fullId,
-                                                 pointer);
+        return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1), type,
+                                                 fullId, pointer);
     for (const auto& [candidate, slot] : _scope->componentsOf[static_cast<std::size_t>(object)]) {
         if (candidate == type) return RefSlot{slot, type};
     }

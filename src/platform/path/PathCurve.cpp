@@ -94,7 +94,8 @@ CurvePoint PathCurve::AtSegment(std::size_t segment, double u) const {
     CurvePoint out;
     out.position = Evaluate(_segments[segment], static_cast<float>(u), &derivative);
     const float length = glm::length(derivative);
-    out.tangent = length > 1e-12f ? derivative / length : glm::normalize(_segments[segment].p2 - _segments[segment].p1);
+    out.tangent =
+        length > 1e-12f ? derivative / length : glm::normalize(_segments[segment].p2 - _segments[segment].p1);
     return out;
 }
 
@@ -107,7 +108,8 @@ double PathCurve::UAtDistance(double distance, std::size_t& segment) const {
     const std::size_t lo = hi - 1;
     const double span = _distances[hi] - _distances[lo];
     const double frac = span > 0 ? std::clamp((d - _distances[lo]) / span, 0.0, 1.0) : 0.0;
-    segment = static_cast<std::size_t>(std::upper_bound(_first.begin(), _first.end(), lo) - _first.begin()) - 1;
+    segment =
+        static_cast<std::size_t>(std::upper_bound(_first.begin(), _first.end(), lo) - _first.begin()) - 1;
     const double uHi = hi == _first[segment + 1] ? 1.0 : _u[hi];
     return _u[lo] + frac * (uHi - _u[lo]);
 }
@@ -158,11 +160,10 @@ double PathCurve::NearestDistance(glm::vec3 p, double from, double to) const {
         best = std::min(best, bestSquared);
     }
     // The chords cut the curve's corners a little: settle on the curve itself near the chord's answer.
-    const std::size_t index =
-        std::min<std::size_t>(static_cast<std::size_t>(std::upper_bound(_distances.begin(), _distances.end(),
-                                                                         bestDistance) -
-                                                        _distances.begin()),
-                              _distances.size() - 1);
+    const std::size_t index = std::min<std::size_t>(
+        static_cast<std::size_t>(std::upper_bound(_distances.begin(), _distances.end(), bestDistance) -
+                                 _distances.begin()),
+        _distances.size() - 1);
     const double window = _distances[index] - _distances[index > 0 ? index - 1 : 0];
     double lo = std::max(from, bestDistance - window), hi = std::min(to, bestDistance + window);
     const auto squaredAt = [&](double d) {

@@ -18,7 +18,7 @@ public:
 
     // Empty: the path Path::FindFor finds, looked up once when created.
     Ref<Path> path;
-    float followSpeed = 0;  // world units per second along the path; negative goes back
+    float followSpeed = 0;    // world units per second along the path; negative goes back
     float startDistance = 0;  // where it starts, world units from the path's start
 
     template <class F>

@@ -18,8 +18,8 @@ public:
     Ref<Path> path;
     float distance = 0;    // world units along the path from its start to the piece (or its stretch)
     bool fromEnd = false;  // distance counts back from the path's end to the piece (or its stretch's far end)
-    float side = 0;       // along the placed frame's x
-    float height = 0;     // along the placed frame's y
+    float side = 0;        // along the placed frame's x
+    float height = 0;      // along the placed frame's y
     // > 0: the piece spans distance..distance + length. It is placed at the middle of the chord between
     // the two ends, turned along that chord, and its local z scale becomes the chord's length (author
     // such pieces one unit long along z). Long pieces on tight curves cut the corner: author several.

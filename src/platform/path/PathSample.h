@@ -8,10 +8,10 @@
 namespace oob {
 
 struct PathSample {
-    double progress = 0;           // 0 at the start, exactly 1.0 at the end
-    double distance = 0;           // world units from the start
-    glm::vec3 position{0};         // world
-    glm::vec3 forward{0, 0, 1};    // world, unit: the path's direction here
+    double progress = 0;         // 0 at the start, exactly 1.0 at the end
+    double distance = 0;         // world units from the start
+    glm::vec3 position{0};       // world
+    glm::vec3 forward{0, 0, 1};  // world, unit: the path's direction here
 
     // Degrees about +Y that turn +z toward forward's horizontal part: atan2(x, z).
     float Yaw() const;

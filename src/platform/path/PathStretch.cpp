@@ -1,7 +1,8 @@
 #include "platform/path/PathStretch.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "platform/content/Content.h"
@@ -36,7 +37,8 @@ void PathStretch::OnCreated() {
     for (; count < kMaxPieces; ++count) {
         const double step = (end - start) / count;
         bool close = true;
-        for (int i = 0; i < count && close; ++i) close = ChordGap(*target, start + step * i, start + step * (i + 1)) <= tolerance;
+        for (int i = 0; i < count && close; ++i)
+            close = ChordGap(*target, start + step * i, start + step * (i + 1)) <= tolerance;
         if (close) break;
     }
     _pieces = count;

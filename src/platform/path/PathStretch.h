@@ -20,10 +20,10 @@ public:
 
     Ref<Path> path;  // empty: the path Path::FindFor finds
     std::shared_ptr<Template> piece;
-    float distance = 0;  // where the stretch starts, world units along the path
-    float length = 1;    // world units along the path
-    float side = 0;      // across the path (the placed frame's x)
-    float height = 0;    // up (the placed frame's y)
+    float distance = 0;       // where the stretch starts, world units along the path
+    float length = 1;         // world units along the path
+    float side = 0;           // across the path (the placed frame's x)
+    float height = 0;         // up (the placed frame's y)
     float tolerance = 0.02f;  // largest gap between a copy's chord and the path, world units
 
     template <class F>

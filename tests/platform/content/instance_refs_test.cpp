@@ -112,32 +112,36 @@ TEST_F(InstanceRefs, MistakesAreLocatedAndSayWhatIsMissing) {
          R"(no object with id "targt" inside "player/body" (templates/body.json) (did you mean "target"?))"},
         {"", R"("_target": {"ref": "ghost/body"})", kTarget, R"(no object with id "ghost" in this file)"},
         {"", R"("_target": {"ref": "marker/x"})", kTarget, R"("marker" is not built from a template)"},
-        {"", R"("_target": {"ref": "player/model/x"})", kTarget, R"("player/model" is not built from a template)"},
+        {"", R"("_target": {"ref": "player/model/x"})", kTarget,
+         R"("player/model" is not built from a template)"},
         {"", R"("_follow": {"ref": "player/body", "component": "Screen"})", kFollow,
          R"(object "player/body" has no Screen component)"},
-        {R"(, "overrides": {"body": {"Mover": {"_speeed": 1}}})", "", "/object/children/0/overrides/body/Mover/_speeed",
-         "unknown field \"_speeed\""},
+        {R"(, "overrides": {"body": {"Mover": {"_speeed": 1}}})", "",
+         "/object/children/0/overrides/body/Mover/_speeed", "unknown field \"_speeed\""},
         {R"(, "overrides": {"body": {"Movr": {}}})", "", "/object/children/0/overrides/body/Movr",
          "unknown component type \"Movr\""},
         {R"(, "overrides": {"nobody": {"Mover": {}}})", "", "/object/children/0/overrides/nobody/Mover",
          "no object with id \"nobody\""},
         {R"(, "overrides": {".": {"Screen": {}}})", "", "/object/children/0/overrides/./Screen",
          "the instance's root has no Screen component"},
-        {R"(, "overrides": {"body": {"Mover": {"_count": -1}}})", "", "/object/children/0/overrides/body/Mover/_count",
-         "out of range"},
+        {R"(, "overrides": {"body": {"Mover": {"_count": -1}}})", "",
+         "/object/children/0/overrides/body/Mover/_count", "out of range"},
         {R"(, "overrides": {"body": {"Mover": {"_target": {"ref": "nothere"}}}})", "",
          "/object/children/0/overrides/body/Mover/_target", "no object with id \"nothere\" in this file"},
-        {R"(, "overrides": {"body": 5})", "", "/object/children/0/overrides/body", "expected {\"ComponentType\""},
-        {R"(, "overrides": {"body": {"Mover": {"type": "Mover"}}})", "", "/object/children/0/overrides/body/Mover/type",
-         "remove \"type\""},
+        {R"(, "overrides": {"body": 5})", "", "/object/children/0/overrides/body",
+         "expected {\"ComponentType\""},
+        {R"(, "overrides": {"body": {"Mover": {"type": "Mover"}}})", "",
+         "/object/children/0/overrides/body/Mover/type", "remove \"type\""},
     };
     for (const Case& c : cases) {
         TempContent fresh;
         WritePlayer(fresh);
         fresh.Write("levels/bad.json", std::string(R"({"object": {"name": "level", "children": [
-            {"id": "player", "template": "templates/player.json")") + c.instanceExtra + R"(},
+            {"id": "player", "template": "templates/player.json")") +
+                                           c.instanceExtra + R"(},
             {"name": "marker", "id": "marker"},
-            {"name": "cameras", "components": [{"type": "Mover")" + (*c.reference ? ", " : "") + c.reference + R"(}]}]}})");
+            {"name": "cameras", "components": [{"type": "Mover")" +
+                                           (*c.reference ? ", " : "") + c.reference + R"(}]}]}})");
         Content loader(fresh.Root(), registry);
         ContentErrors errors;
         EXPECT_EQ(loader.LoadTemplate("levels/bad.json", errors), nullptr) << c.phrase;

@@ -1,6 +1,4 @@
 // The curve on its own: where it passes, how long it is, how evenly it is walked, what is nearest.
-#include "platform/path/PathCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,8 @@
 #include <glm/gtc/constants.hpp>
 #include <limits>
 #include <random>
+
+#include "platform/path/PathCurve.h"
 
 namespace oob {
 namespace {
@@ -78,7 +78,8 @@ TEST(PathCurve, TangentIsUnitAndAlongTheMotion) {
     const PathCurve curve(Wiggle());
     for (double d = 0.05; d < curve.Length() - 0.05; d += 0.5) {
         const CurvePoint at = curve.AtDistance(d);
-        const glm::vec3 motion = glm::normalize(curve.AtDistance(d + 0.01).position - curve.AtDistance(d - 0.01).position);
+        const glm::vec3 motion =
+            glm::normalize(curve.AtDistance(d + 0.01).position - curve.AtDistance(d - 0.01).position);
         EXPECT_NEAR(glm::length(at.tangent), 1.0f, 1e-4f);
         EXPECT_GT(glm::dot(at.tangent, motion), 0.999f) << "at " << d;
     }
@@ -109,8 +110,10 @@ TEST(PathCurve, DegenerateInputsGiveAUsableCurve) {
         EXPECT_NEAR(curve.Length(), c.length, 1e-4) << c.name;
         const CurvePoint mid = curve.AtDistance(c.length / 2);
         EXPECT_LT(glm::length(mid.position - c.at), 1e-4f) << c.name;
-        EXPECT_FALSE(std::isnan(mid.tangent.x) || std::isnan(mid.tangent.y) || std::isnan(mid.tangent.z)) << c.name;
-        EXPECT_NEAR(curve.NearestDistance({7, 7, 7}, 0, c.length), c.length < 1 ? 0 : c.length, 1e-3) << c.name;
+        EXPECT_FALSE(std::isnan(mid.tangent.x) || std::isnan(mid.tangent.y) || std::isnan(mid.tangent.z))
+            << c.name;
+        EXPECT_NEAR(curve.NearestDistance({7, 7, 7}, 0, c.length), c.length < 1 ? 0 : c.length, 1e-3)
+            << c.name;
     }
 }
 

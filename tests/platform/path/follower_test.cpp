@@ -1,12 +1,11 @@
 // The follower in a running scene: fixed-step advance, the held end, yaw, and the ragdoll's
 // project / write / rebuild round trip.
-#include "platform/path/PathFollower.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include "platform/core/Scene.h"
+#include "platform/path/PathFollower.h"
 
 namespace oob {
 namespace {

@@ -1,16 +1,15 @@
 // Level pieces placed by distance along the path, built from level files as the game builds them:
 // reshaping the path moves the pieces with it and keeps their places along it.
-#include "platform/path/PathPlacement.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "../content/TempContent.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
 #include "platform/path/PathFollower.h"
+#include "platform/path/PathPlacement.h"
 
 namespace oob {
 namespace {
@@ -76,7 +75,8 @@ TEST_F(Placement, PiecesKeepTheirDistanceAlongThePathWhenItIsReshaped) {
         const SceneObject& marker = *level.FindChild("marker");
         const PathSample at = path.SampleAtDistance(12);
         const glm::quat frame = at.Rotation();
-        EXPECT_LT(glm::length(marker.WorldPosition() - (at.position + frame * glm::vec3(1.5f, 0.25f, 0))), 1e-4f);
+        EXPECT_LT(glm::length(marker.WorldPosition() - (at.position + frame * glm::vec3(1.5f, 0.25f, 0))),
+                  1e-4f);
         // Sideways is across the path.
         EXPECT_NEAR(glm::dot(marker.WorldPosition() - at.position, at.forward), 0.0f, 1e-4f);
 
@@ -102,7 +102,8 @@ TEST_F(Placement, PathPointsAreLocalToThePathObject) {
     SceneObject& level = Build(kStraight);
     const Path& path = *level.FindChild("path")->GetComponent<Path>();
     EXPECT_LT(glm::length(path.SampleAtDistance(0).position - glm::vec3(2, 0, 1)), 1e-5f);
-    EXPECT_LT(glm::length(level.FindChild("marker")->WorldPosition() - glm::vec3(2 + 1.5f, 0.25f, 13)), 1e-4f);
+    EXPECT_LT(glm::length(level.FindChild("marker")->WorldPosition() - glm::vec3(2 + 1.5f, 0.25f, 13)),
+              1e-4f);
 }
 
 TEST_F(Placement, PlaceAgainAfterThePathChangedFollowsIt) {

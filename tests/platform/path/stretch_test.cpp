@@ -1,15 +1,14 @@
 // A road laid along a stretch of the path from a piece template: straight stretches take one piece,
 // bends a fan of short ones that stay on the path, and each piece is in place before its creation step.
-#include "platform/path/PathStretch.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "../content/TempContent.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
+#include "platform/path/PathStretch.h"
 
 namespace oob {
 namespace {
@@ -29,7 +28,8 @@ protected:
         registry.AddComponent<PathStretch>("PathStretch");
         registry.AddComponent<Footprint>("Footprint");
         Content::SetCurrent(&content);
-        dir.Write("pieces/road.json", R"({"object": {"name": "road", "components": [{"type": "Footprint"}]}})");
+        dir.Write("pieces/road.json",
+                  R"({"object": {"name": "road", "components": [{"type": "Footprint"}]}})");
     }
     ~Stretch() override { Content::SetCurrent(nullptr); }
 
@@ -40,7 +40,7 @@ protected:
             {{"name": "path", "components": [{{"type": "Path", "points": {}}}]}},
             {{"name": "road", "components": [{{"type": "PathStretch", "piece": "pieces/road.json",
               "distance": 5, "length": 20, "height": -0.5, "tolerance": {}}}]}}]}}}})",
-                                                   points, tolerance));
+                                    points, tolerance));
         ContentErrors errors;
         auto templ = content.LoadTemplate(file, errors);
         EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
@@ -87,7 +87,8 @@ TEST_F(Stretch, PiecesJoinEndToEndOnThePathAndStayWithinTheTolerance) {
             EXPECT_LT(glm::length(end - path.SampleAtDistance(to).position), 1e-3f) << "piece " << i;
             // Its middle is no farther from the path than the tolerance.
             const glm::vec3 middle = holder.TransformPoint({0, 0, 0}) - holder.TransformDirection(down);
-            EXPECT_LE(glm::length(middle - path.SampleAtDistance(0.5 * (from + to)).position), c.tolerance + 1e-3f);
+            EXPECT_LE(glm::length(middle - path.SampleAtDistance(0.5 * (from + to)).position),
+                      c.tolerance + 1e-3f);
             // The piece was where it lies when its creation step ran.
             const SceneObject& piece = holder.Child(0);
             EXPECT_EQ(piece.GetComponent<Footprint>()->created, piece.WorldPosition()) << "piece " << i;
