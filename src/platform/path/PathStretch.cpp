@@ -33,8 +33,10 @@ void PathStretch::OnCreated() {
     if (!target || !piece || !Content::HasCurrent()) return;
     const double start = distance, end = std::min<double>(distance + length, target->Length());
     if (end <= start) return;
+    // Copies are built here, not counted when the level is checked: keep them within one build's bound.
+    const int most = std::clamp(kMaxObjectsPerBuild / std::max(1, piece->ObjectCount()), 1, kMaxPieces);
     int count = 1;
-    for (; count < kMaxPieces; ++count) {
+    for (; count < most; ++count) {
         const double step = (end - start) / count;
         bool close = true;
         for (int i = 0; i < count && close; ++i)

@@ -41,7 +41,7 @@ public:
     // (its colliders) already see it where it lies.
     void OnCreated() override;
 
-    // How many copies the stretch takes (at most 256).
+    // How many copies the stretch took: at most 256, and at most one build's worth of objects.
     int PieceCount() const { return _pieces; }
 
 private:
