@@ -122,8 +122,19 @@ bool Game::Start(const Options& options, std::ostream& err) {
     Canvas::SetScreenSize(kScreenWidth, kScreenHeight);
     Camera::SetScreenSize(kScreenWidth, kScreenHeight);
 
+    LevelManager::RequestFirstLevel(options.level);
     if (ContentErrors errors = _content->LoadScene(options.scene, *_scene); !errors.empty()) {
         err << FormatErrors(errors);
+        return false;
+    }
+    if (options.level >= 0 && (!LevelManager::IsRegistered() || LevelManager::FirstLevelRefused())) {
+        const int count =
+            LevelManager::IsRegistered() ? static_cast<int>(LevelManager::Default().Levels.size()) : 0;
+        err << "oobleck: --level " << options.level << ": "
+            << (count > 0 ? fmt::format("the level list of {} has entries 0 to {}",
+                                        _content->Display(options.scene), count - 1)
+                          : fmt::format("{} has no level list", _content->Display(options.scene)))
+            << "\n";
         return false;
     }
 

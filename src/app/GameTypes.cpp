@@ -14,6 +14,10 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/particles/ParticleContent.h"
+#include "platform/path/Path.h"
+#include "platform/path/PathFollower.h"
+#include "platform/path/PathPlacement.h"
+#include "platform/path/PathStretch.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
@@ -43,6 +47,10 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<VirtualCamera>("VirtualCamera");
     registry.AddComponent<CameraBrain>("CameraBrain");
     registry.AddComponent<SoundSource>("SoundSource");
+    registry.AddComponent<Path>("Path");
+    registry.AddComponent<PathFollower>("PathFollower");
+    registry.AddComponent<PathPlacement>("PathPlacement");
+    registry.AddComponent<PathStretch>("PathStretch");
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     RegisterPhysicsTypes(registry);

@@ -22,6 +22,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
     app.add_option("--levels", o.levels, "with --autoplay: stop after this many levels ended")
         ->check(CLI::PositiveNumber);
+    app.add_option("--level", o.level,
+                   "build this entry of the level list first (0 is the first); the stored count stays")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
     app.add_option("--at", o.screenshotAt, "time of the screenshot, seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");

@@ -21,6 +21,7 @@ struct Options {
     std::string traceFile;
     bool autoplay = false;
     int levels = -1;
+    int level = -1;  // -1: the level the store says; else this entry of the level list first
     std::string screenshotFile;
     double screenshotAt = 0;
     std::string audioOut;

@@ -10,10 +10,18 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace oob {
 
 Ref<LevelManager> LevelManager::_default;
+int LevelManager::_requestedFirstLevel = -1;
+bool LevelManager::_firstLevelRefused = false;
+
+void LevelManager::RequestFirstLevel(int levelIndex) {
+    _requestedFirstLevel = levelIndex;
+    _firstLevelRefused = false;
+}
 
 int LevelManager::PassedLevels() { return std::max(0, Store::Current().GetInt(PREFS_KEY_LEVEL_ID)); }
 
@@ -24,6 +32,16 @@ int LevelManager::CurrentLevelCount() const {
 
 void LevelManager::OnCreated() {
     editorMode = false;
+    if (const int requested = std::exchange(_requestedFirstLevel, -1); requested >= 0) {
+        if (requested < static_cast<int>(Levels.size())) {
+            SelectLevel(requested, false);
+        } else {
+            // Nothing built; the stored index is written back unchanged when this manager goes.
+            _firstLevelRefused = true;
+            CurrentLevelIndex = Store::Current().GetInt(PREFS_KEY_LAST_INDEX);
+        }
+        return;
+    }
     SelectLevel(Store::Current().GetInt(PREFS_KEY_LAST_INDEX), true);
 }
 

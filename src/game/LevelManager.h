@@ -38,6 +38,12 @@ public:
     void OnDestroyed() override;
     void OnQuit() override;
 
+    // The next LevelManager to be created builds this entry first instead of the stored one, leaving the
+    // stored count as it is (tests, replays, designers). Outside its list it builds nothing and
+    // FirstLevelRefused() tells the caller, which stops. Negative: no request.
+    static void RequestFirstLevel(int levelIndex);
+    static bool FirstLevelRefused() { return _firstLevelRefused; }
+
     int CurrentLevelCount() const;
     void SelectLevel(int levelIndex, bool indexCheck);
     void NextLevel();
@@ -61,6 +67,8 @@ public:
 
 private:
     static Ref<LevelManager> _default;
+    static int _requestedFirstLevel;
+    static bool _firstLevelRefused;
     // The stored count of passed levels; a damaged store's negative value counts as none.
     static int PassedLevels();
 };

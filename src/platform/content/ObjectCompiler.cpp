@@ -20,9 +20,9 @@ glm::quat EulerDegrees(glm::vec3 degrees) {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kObjectKeys = {"name",       "id",       "active",   "layer",
+constexpr std::array<std::string_view, 12> kObjectKeys = {"name",       "id",       "active",   "layer",
                                                           "tag",        "position", "rotation", "scale",
-                                                          "components", "children", "template"};
+                                                          "components", "children", "template", "overrides"};
 
 // The components a built copy's root carries, in the order the builder adds them.
 void RootComponentTypes(const ObjectPlan& root, std::vector<const ComponentType*>& out) {
@@ -64,6 +64,7 @@ public:
         if (const auto it = object.find("template"); it != object.end()) {
             if (auto loaded = _ctx.LoadAsset(typeid(Template), *it, JsonPath(at, "template"))) {
                 plan.templ = std::static_pointer_cast<const Template>(loaded->object);
+                _scope.instances.emplace(plan.slot, plan.templ);
                 std::vector<const ComponentType*> types;
                 RootComponentTypes(plan.templ->Plan().roots.front(), types);
                 for (const auto* type : types)
@@ -119,6 +120,8 @@ public:
             component.type->read(object["components"][component.jsonIndex],
                                  JsonPath(componentsAt, component.jsonIndex), _ctx, component.setter);
         }
+        if (const auto it = object.find("overrides"); it != object.end())
+            plan.overrides = CompileOverrides(*it, JsonPath(at, "overrides"), plan.slot, _ctx, _scope);
         const JsonPath childrenAt(at, "children");
         for (auto& child : plan.children) {
             Fields(object["children"][child.jsonIndex], JsonPath(childrenAt, child.jsonIndex), child);
@@ -197,6 +200,10 @@ std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<
     plan.objectSlots = scope.ObjectCount();
     plan.componentSlots = scope.componentCount;
     plan.objectCount = static_cast<int>(objectCount);
+    for (const auto& [id, entry] : scope.ids) plan.exports.ids.emplace(id, entry.slot);
+    plan.exports.componentsOf = scope.componentsOf;
+    plan.exports.instances = scope.instances;
+    plan.imports = scope.imports;
     plan.roots = std::move(roots);
     return plan;
 }

@@ -66,7 +66,9 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
         Error(pointer, "references are only possible in scene and template files");
         return std::nullopt;
     }
-    const auto& id = value["ref"].get_ref<const std::string&>();
+    const auto& fullId = value["ref"].get_ref<const std::string&>();
+    const std::size_t slash = fullId.find('/');
+    const std::string id = fullId.substr(0, slash);
     const auto found = _scope->ids.find(id);
     if (found == _scope->ids.end()) {
         std::vector<std::string> ids;
@@ -81,6 +83,9 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
             Error(JsonPath(pointer, "component"), "this field refers to an object, not to a component");
             return std::nullopt;
         }
+        if (slash != std::string::npos)
+            return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1),
+                                                     nullptr, fullId, pointer);
         return RefSlot{object, nullptr};
     }
     if (typeKey == value.end() || !typeKey->is_string()) {
@@ -95,6 +100,9 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
                                                   DidYouMean(typeName, _registry.ComponentNames()));
         return std::nullopt;
     }
+    if (slash != std::string::npos)
+        return content_detail::ResolveInInstance(*this, *_scope, object, fullId.substr(slash + 1), type,
+                                                 fullId, pointer);
     for (const auto& [candidate, slot] : _scope->componentsOf[static_cast<std::size_t>(object)]) {
         if (candidate == type) return RefSlot{slot, type};
     }

@@ -13,6 +13,7 @@
 
 #include "platform/content/ContentError.h"
 #include "platform/content/FieldOptions.h"
+#include "platform/content/InstanceRefs.h"
 #include "platform/content/JsonPath.h"
 #include "platform/content/RegistryEntries.h"
 
@@ -42,6 +43,10 @@ struct IdScope {
     std::unordered_map<std::string, Id> ids;
     std::vector<std::vector<std::pair<const ComponentType*, int>>> componentsOf;  // by object slot
     int componentCount = 0;
+    // Objects built from a template, by slot, and what references and overrides take from inside them.
+    std::unordered_map<int, std::shared_ptr<const Template>> instances;
+    std::vector<content_detail::Import> imports;
+    std::unordered_map<std::string, int> importKeys;
 
     int AddObject() {
         componentsOf.emplace_back();
@@ -98,7 +103,8 @@ public:
 
     const EnumNames* FindEnum(std::type_index type) const;
     std::string TypeName(std::type_index type) const;
-    // {"ref": "id"} or, when component, {"ref": "id", "component": "Type"}; null is not handled here.
+    // {"ref": "id"} or, when component, {"ref": "id", "component": "Type"}; the id may be a path into a
+    // template instance ("player/body", InstanceRefs.h). null is not handled here.
     std::optional<RefSlot> ResolveRef(const nlohmann::json& value, bool component, const JsonPath& at);
     // Whether a registered component type derives from the field's target; test is CatchAs on a null pointer.
     bool Fits(const ComponentType& type, std::type_index target, bool (*test)(Thrower));

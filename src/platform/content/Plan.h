@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/InstanceRefs.h"
 #include "platform/content/RegistryEntries.h"
 
 namespace oob {
@@ -38,6 +39,7 @@ struct ObjectPlan {
     std::shared_ptr<const Template> templ;
     std::vector<int> mirroredSlots;  // the template root's components, as this file's slots
     std::vector<ComponentPlan> components;
+    std::vector<OverridePlan> overrides;  // into the template's copy, after its own fields
     std::vector<ObjectPlan> children;
     std::size_t jsonIndex = 0;  // in the parent's "children" or the file's "objects"
 };
@@ -46,7 +48,9 @@ struct FilePlan {
     std::vector<ObjectPlan> roots;
     int objectSlots = 0;
     int componentSlots = 0;
-    int objectCount = 0;  // objects one build makes, nested templates included
+    int objectCount = 0;          // objects one build makes, nested templates included
+    Exports exports;              // for files that build this one and name objects inside it
+    std::vector<Import> imports;  // objects and components this file takes from its instances
 };
 
 }  // namespace content_detail
