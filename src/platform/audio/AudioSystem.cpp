@@ -37,9 +37,7 @@ std::string AudioSystem::OpenLoopback(const std::filesystem::path& wavPath) {
     Close();
     if (auto error = _recording.Open(wavPath, kLoopbackRate, 2); !error.empty()) return error;
     if (auto error = OpenLoopbackDevice(); !error.empty()) {
-        _recording.Close();
-        std::error_code ignored;
-        std::filesystem::remove(wavPath, ignored);
+        _recording.Abandon();
         return error;
     }
     return {};

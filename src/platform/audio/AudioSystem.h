@@ -58,12 +58,16 @@ public:
     // Device mode; when no device opens, stays Off and writes one log line. Call it before the
     // window opens: finding out whether the default device works may fork a short-lived child.
     void OpenDevice();
+    // The WAV of --audio-out could not be written (a full disk); Close says why.
+    bool RecordingFailed() const { return _recording.Failed(); }
     // Loopback writing the mix to a 16-bit stereo WAV; returns an error, or empty on success.
     std::string OpenLoopback(const std::filesystem::path& wavPath);
     // Loopback into memory: Render hands the mix back (tests).
     std::string OpenLoopback();
     // Finishes the WAV file, if any (returns its error), and goes back to Off.
     std::string Close();
+    // Drops the WAV being written, leaving any file it would have replaced as it was.
+    void AbandonRecording() { _recording.Abandon(); }
 
     // The real (unscaled) frame time, once per frame. In loopback it renders that much of the mix,
     // carrying fractions of a frame over, so the file is exactly as long as the run.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/OutputFile.h"
+
 namespace oob {
 
 struct AudioClipData {
@@ -72,7 +74,8 @@ void DecodeWavSamples(const WavSamples& samples, std::span<float> out);
 std::string WriteWav(const std::filesystem::path& path, const AudioClipData& clip);
 
 // 16-bit PCM samples to file, written as they come; the header gets its sizes on Close. The data
-// goes to "<path>.tmp" and is renamed on Close, so an interrupted run leaves no half-written WAV.
+// goes to a temporary file that replaces the target on Close, so an interrupted run leaves no
+// half-written WAV.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -81,18 +84,20 @@ public:
     ~WavWriter();  // closes, keeping what was written
 
     std::string Open(const std::filesystem::path& path, int sampleRate, int channels);
-    bool IsOpen() const { return _file != nullptr; }
+    bool IsOpen() const { return _file.IsOpen(); }
     void Append(std::span<const float> interleaved);
+    // A write failed (a full disk); Close reports it.
+    bool Failed() const { return _file.Failed(); }
     std::string Close();
+    // Leaves the target as it was.
+    void Abandon() { _file.Abandon(); }
     std::uint64_t FramesWritten() const { return _frames; }
 
 private:
-    std::FILE* _file = nullptr;
-    std::filesystem::path _path;
+    OutputFile _file;
     int _sampleRate = 0;
     int _channels = 0;
     std::uint64_t _frames = 0;
-    bool _failed = false;
     std::vector<std::uint8_t> _scratch;  // little-endian bytes of one Append
 };
 

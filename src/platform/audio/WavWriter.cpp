@@ -42,12 +42,6 @@ std::array<std::uint8_t, 44> Header(int sampleRate, int channels, std::uint32_t 
     return h;
 }
 
-std::filesystem::path TempPath(const std::filesystem::path& path) {
-    auto temp = path;
-    temp += ".tmp";
-    return temp;
-}
-
 }  // namespace
 
 std::int16_t ToPcm16(float sample) {
@@ -62,21 +56,17 @@ std::string WavWriter::Open(const std::filesystem::path& path, int sampleRate, i
     if (sampleRate <= 0 || (channels != 1 && channels != 2)) {
         return fmt::format("{}: cannot write {} channels at {} Hz", path.string(), channels, sampleRate);
     }
-    auto temp = TempPath(path);
-    _file = std::fopen(temp.string().c_str(), "wb");
-    if (!_file) return fmt::format("{}: cannot create: {}", temp.string(), std::strerror(errno));
-    _path = path;
+    if (std::string error = _file.Open(path); !error.empty()) return error;
     _sampleRate = sampleRate;
     _channels = channels;
     _frames = 0;
-    _failed = false;
     auto header = Header(sampleRate, channels, 0);
-    _failed = std::fwrite(header.data(), 1, header.size(), _file) != header.size();
+    _file.Write(header.data(), header.size());
     return {};
 }
 
 void WavWriter::Append(std::span<const float> interleaved) {
-    if (!_file || _failed) return;
+    if (!_file.IsOpen() || _file.Failed()) return;
     std::size_t frames = interleaved.size() / static_cast<std::size_t>(_channels);
     std::uint64_t room = kMaxDataBytes / (2u * _channels) - _frames;
     frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, room));
@@ -85,26 +75,15 @@ void WavWriter::Append(std::span<const float> interleaved) {
     for (std::size_t i = 0; i < count; ++i) {
         Put16(_scratch.data() + 2 * i, static_cast<std::uint16_t>(ToPcm16(interleaved[i])));
     }
-    _failed = std::fwrite(_scratch.data(), 1, _scratch.size(), _file) != _scratch.size();
-    _frames += frames;
+    if (_file.Write(_scratch.data(), _scratch.size())) _frames += frames;
 }
 
 std::string WavWriter::Close() {
-    if (!_file) return {};
+    if (!_file.IsOpen()) return {};
     auto dataBytes = static_cast<std::uint32_t>(_frames * 2u * static_cast<std::uint64_t>(_channels));
     auto header = Header(_sampleRate, _channels, dataBytes);
-    bool ok = !_failed && std::fseek(_file, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), _file) == header.size();
-    ok = (std::fclose(_file) == 0) && ok;
-    _file = nullptr;
-    auto temp = TempPath(_path);
-    std::error_code error;
-    if (ok) std::filesystem::rename(temp, _path, error);
-    if (!ok || error) {
-        std::filesystem::remove(temp, error);
-        return fmt::format("{}: write failed", _path.string());
-    }
-    return {};
+    if (_file.Seek(0)) _file.Write(header.data(), header.size());
+    return _file.Commit();
 }
 
 std::string WriteWav(const std::filesystem::path& path, const AudioClipData& clip) {

@@ -1,5 +1,6 @@
 #include "platform/core/Trace.h"
 
+#include "platform/core/OutputFile.h"
 #include "platform/core/Time.h"
 
 #include <fmt/format.h>
@@ -10,7 +11,7 @@
 namespace oob {
 namespace {
 struct State {
-    std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<OutputFile> file;
     const Time* clock = nullptr;
 };
 State& Current() {
@@ -19,15 +20,23 @@ State& Current() {
 }
 }  // namespace
 
-bool Trace::Open(const std::string& path) {
-    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-    if (!*file) return false;
+std::string Trace::Open(const std::string& path) {
+    Close();
+    auto file = std::make_unique<OutputFile>();
+    if (std::string error = file->Open(path); !error.empty()) return error;
     Current().file = std::move(file);
-    return true;
+    return {};
 }
 
-void Trace::Close() { Current().file.reset(); }
+std::string Trace::Close() {
+    std::unique_ptr<OutputFile> file = std::move(Current().file);
+    return file ? file->Commit() : std::string();
+}
+
+void Trace::Abandon() { Current().file.reset(); }
+
 bool Trace::IsOpen() { return Current().file != nullptr; }
+bool Trace::Failed() { return Current().file && Current().file->Failed(); }
 void Trace::SetClock(const Time* time) { Current().clock = time; }
 
 std::string Trace::EscapeJson(std::string_view text) {
@@ -74,8 +83,8 @@ void Trace::Emit(std::string_view event, std::initializer_list<TraceField> field
             field.value);
     }
     line += "}\n";
-    *state.file << line;
-    state.file->flush();
+    // Flushed a line at a time, so a full disk ends the run at once instead of at exit.
+    if (state.file->Write(line)) state.file->Flush();
 }
 
 }  // namespace oob

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,10 +28,15 @@ struct TraceField {
 
 class Trace {
 public:
-    // False when the file cannot be written.
-    static bool Open(const std::string& path);
-    static void Close();
+    // Empty on success, else the reason naming the file.
+    static std::string Open(const std::string& path);
+    // Puts the file in place; empty on success, else the first write error.
+    static std::string Close();
+    // Closes, leaving any file the trace would have replaced as it was.
+    static void Abandon();
     static bool IsOpen();
+    // A line could not be written (a full disk): the run should end and report it.
+    static bool Failed();
     static void SetClock(const Time* time);
     static void Emit(std::string_view event, std::initializer_list<TraceField> fields = {});
 

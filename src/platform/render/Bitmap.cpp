@@ -1,5 +1,7 @@
 #include "platform/render/Bitmap.h"
 
+#include "platform/core/OutputFile.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -42,12 +44,23 @@ Bitmap LoadPng(const std::string& path, std::string* error) {
 }
 
 bool WritePng(const std::string& path, const Bitmap& image, std::string* error) {
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
     if (image.Empty() ||
-        !stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        if (error) *error = path + ": cannot write PNG";
+        !stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        if (error) *error = path + ": cannot encode the PNG";
         return false;
     }
-    return true;
+    OutputFile file;
+    std::string reason = file.Open(path);
+    if (reason.empty()) {
+        file.Write(png);
+        reason = file.Commit();
+    }
+    if (!reason.empty() && error) *error = reason;
+    return reason.empty();
 }
 
 }  // namespace oob
