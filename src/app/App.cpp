@@ -41,7 +41,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         exitCode = RunWindowed(*game, launched, err);
     }
     game->Finish(out);
-    return exitCode;
+    const int outputs = game->CloseOutputs(err);
+    return exitCode != 0 ? exitCode : outputs;
 }
 
 }  // namespace oob

@@ -5,7 +5,10 @@
 #include "game/UIManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/core/InputFile.h"
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/ui/Button.h"
@@ -19,6 +22,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace oob {
 namespace {
@@ -28,6 +33,18 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr long kDefaultHeadlessFrames = 600;
 // With --levels, until the levels have ended; bounded so that a level nobody can finish still ends the run.
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
+
+// Fonts with many scripts run to a few tens of MiB.
+constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
+
+// A name from an input script goes into the log as it stands only when it is short.
+std::string ShortName(const std::string& name) {
+    constexpr std::size_t kShown = 64;
+    if (name.size() <= kShown) return name;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
+    return name.substr(0, cut) + fmt::format("... ({} bytes)", name.size());
+}
 
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
@@ -60,7 +77,13 @@ Game::~Game() {
     _scene.reset();
     Log::SetListener(nullptr);
     Trace::SetClock(nullptr);
-    Trace::Close();
+    // A run that never started leaves the files it would have replaced as they were.
+    if (_started) {
+        Trace::Close();
+    } else {
+        Trace::Abandon();
+        AudioSystem::Current().AbandonRecording();
+    }
     if (Content::HasCurrent() && &Content::Current() == _content.get()) Content::SetCurrent(nullptr);
     if (const std::string error = AudioSystem::Current().Close(); !error.empty()) Log::Write(error);
     Store::SetCurrent(nullptr);
@@ -68,13 +91,26 @@ Game::~Game() {
 
 bool Game::Start(const Options& options, std::ostream& err) {
     _options = options;
-    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::string error;
-    _store = Store::Open(dataDir / "progress.sqlite", &error);
+    // Everything named on the command line is checked before anything is opened or written.
+    if (!CheckArguments(options, err)) return false;
+    if (!options.inputFile.empty()) {
+        auto script = ReadInputScript(options.inputFile, error);
+        if (!script) {
+            err << "oobleck: " << error << "\n";
+            return false;
+        }
+        _script = std::move(*script);
+    }
+
+    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::string notice;
+    _store = Store::OpenForPlay(dataDir / "progress.sqlite", &error, &notice);
     if (!_store) {
         err << "oobleck: " << error << "\n";
         return false;
     }
+    if (!notice.empty()) err << "oobleck: " << notice << "\n";
     Store::SetCurrent(_store.get());
 
     if (!options.audioOut.empty()) {
@@ -86,28 +122,20 @@ bool Game::Start(const Options& options, std::ostream& err) {
         AudioSystem::Current().OpenDevice();
     }
 
-    if (!options.traceFile.empty() && !Trace::Open(options.traceFile)) {
-        err << "oobleck: cannot write the trace file " << options.traceFile << "\n";
-        return false;
-    }
-    if (!options.recordFile.empty() && !_recorder.Open(options.recordFile)) {
-        err << "oobleck: cannot write the record file " << options.recordFile << "\n";
-        return false;
-    }
-    if (!options.inputFile.empty()) {
-        auto script = ReadInputScript(options.inputFile, error);
-        if (!script) {
-            err << "oobleck: " << error << "\n";
+    if (!options.traceFile.empty()) {
+        if (error = Trace::Open(options.traceFile); !error.empty()) {
+            err << "oobleck: " << error << " (the trace)\n";
             return false;
         }
-        _script = std::move(*script);
+    }
+    if (!options.recordFile.empty()) {
+        if (error = _recorder.Open(options.recordFile); !error.empty()) {
+            err << "oobleck: " << error << " (the record file)\n";
+            return false;
+        }
     }
 
-    const std::filesystem::path root = options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
-    if (!std::filesystem::is_directory(root)) {
-        err << "oobleck: " << root.string() << ": no content directory there\n";
-        return false;
-    }
+    const std::filesystem::path root = ContentRoot(options);
     RegisterGameTypes(_registry);
     _content = std::make_unique<Content>(root, _registry);
     Content::SetCurrent(_content.get());
@@ -155,14 +183,53 @@ bool Game::Start(const Options& options, std::ostream& err) {
         }
     }
 
-    _frameLimit = options.frames;
-    if (_frameLimit < 0 && options.seconds >= 0 && options.headless) {
-        _frameLimit = std::lround(options.seconds / kHeadlessFrame);
-    }
-    if (_frameLimit < 0 && options.headless) {
-        _frameLimit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
-    }
+    _frameLimit = FrameLimit(options);
+    _started = true;
     return true;
+}
+
+bool Game::CheckArguments(const Options& options, std::ostream& err) {
+    const std::filesystem::path root = ContentRoot(options);
+    if (!std::filesystem::is_directory(root)) {
+        err << "oobleck: " << root.string() << ": no content directory there\n";
+        return false;
+    }
+    std::vector<std::string> problems;
+    if (std::string e = CheckInputFile(root / options.scene); !e.empty()) problems.push_back(e + " (--scene)");
+    if (!options.fontFile.empty()) {
+        std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
+        if (e.empty() && !Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
+        if (!e.empty()) problems.push_back(e + " (--font)");
+    }
+    const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},
+                                                                  {&options.recordFile, "--record"},
+                                                                  {&options.screenshotFile, "--screenshot"},
+                                                                  {&options.audioOut, "--audio-out"}};
+    for (const auto& [file, option] : outputs) {
+        if (file->empty()) continue;
+        if (std::string e = OutputFile::Check(*file); !e.empty()) problems.push_back(fmt::format("{} ({})", e, option));
+    }
+    // Offscreen and headless frames are 1/60 s, so the end of a bounded run is known in advance.
+    const long limit = FrameLimit(options);
+    const bool fixedFrames = options.headless || !options.screenshotFile.empty();
+    if (!options.screenshotFile.empty() && fixedFrames && limit >= 0 && options.levels < 0 &&
+        options.screenshotAt > static_cast<double>(limit) * kHeadlessFrame + 1e-9) {
+        problems.push_back(fmt::format("--at {:g} lies beyond the end of the run ({:g} s): no screenshot would be taken",
+                                       options.screenshotAt, static_cast<double>(limit) * kHeadlessFrame));
+    }
+    for (const std::string& problem : problems) err << "oobleck: " << problem << "\n";
+    return problems.empty();
+}
+
+long Game::FrameLimit(const Options& options) {
+    long limit = options.frames;
+    if (limit < 0 && options.seconds >= 0 && options.headless) limit = std::lround(options.seconds / kHeadlessFrame);
+    if (limit < 0 && options.headless) limit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
+    return limit;
+}
+
+std::filesystem::path Game::ContentRoot(const Options& options) {
+    return options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
 }
 
 glm::vec2 Game::ToPixels(glm::vec2 p) const {
@@ -175,7 +242,14 @@ void Game::Push(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::Tap) {
         const auto centre = ScreenCentre01(*_scene, event.target);
         if (!centre) {
-            Log::Format("input: no UI object named \"{}\" to tap", event.target);
+            Log::Format("input: no UI object named \"{}\" to tap", ShortName(event.target));
+            return;
+        }
+        const SceneObject* object = _scene->FindObject(event.target);
+        const Button* button = object->GetComponent<Button>();
+        if (!button || !button->TakesInput()) {
+            Log::Format("input: \"{}\" is {} to tap", ShortName(event.target),
+                        button ? "a button that is hidden or off, not one" : "not a button");
             return;
         }
         input.PushDown(ToPixels(*centre));
@@ -240,6 +314,8 @@ bool Game::ShouldStop() const {
     if (_frameLimit >= 0 && time.frameCount >= _frameLimit) return true;
     if (_options.seconds >= 0 && time.realTime + 1e-9 >= _options.seconds) return true;
     if (_options.levels > 0 && _won + _failed >= _options.levels) return true;
+    // A full disk ends the run at once; CloseOutputs reports it.
+    if (Trace::Failed() || _recorder.Failed() || AudioSystem::Current().RecordingFailed()) return true;
     return false;
 }
 
@@ -255,6 +331,19 @@ void Game::Finish(std::ostream& out) {
                levels ? levels->CurrentLevelIndex : 0,
                levels ? levels->CurrentLevelCount() : 1, MoneyManager::GetMoney(), _won, _failed)
         << std::endl;
+}
+
+int Game::CloseOutputs(std::ostream& err) {
+    int exitCode = 0;
+    const auto report = [&](const std::string& error, const char* what) {
+        if (error.empty()) return;
+        err << "oobleck: " << error << " (" << what << ")\n";
+        exitCode = 2;
+    };
+    report(Trace::Close(), "the trace");
+    report(_recorder.Close(), "the record file");
+    report(AudioSystem::Current().Close(), "the audio output");
+    return exitCode;
 }
 
 }  // namespace oob

@@ -44,6 +44,9 @@ public:
 
     // Application quit, then the summary line.
     void Finish(std::ostream& out);
+    // Puts the trace, the replay and the WAV in place after Finish: 0, or 2 with each failed
+    // write (a full disk) reported on err.
+    int CloseOutputs(std::ostream& err);
 
     int Won() const { return _won; }
     int Failed() const { return _failed; }
@@ -51,6 +54,11 @@ public:
 private:
     Game() = default;
     bool Start(const Options& options, std::ostream& err);
+    // Files named on the command line and --at, each problem on err; false if there was any.
+    static bool CheckArguments(const Options& options, std::ostream& err);
+    // Frames of a headless or offscreen run, -1 when only the window's close ends it.
+    static long FrameLimit(const Options& options);
+    static std::filesystem::path ContentRoot(const Options& options);
     void ApplyScriptedInput(long frame);
     void Push(const InputEvent& event);
     void Autoplay();
@@ -69,6 +77,7 @@ private:
     int _won = 0;
     int _failed = 0;
     bool _finished = false;
+    bool _started = false;
 };
 
 }  // namespace oob

@@ -1,11 +1,31 @@
 #include "app/InputScript.h"
 
+#include "platform/core/InputFile.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <climits>
+#include <initializer_list>
+#include <string_view>
 
 namespace oob {
 namespace {
 using nlohmann::json;
+
+// A misspelt key would otherwise be dropped quietly and the script would do something else.
+bool OnlyKeys(const json& line, std::initializer_list<std::string_view> allowed, std::string& message) {
+    for (const auto& [key, value] : line.items()) {
+        bool known = false;
+        for (std::string_view name : allowed) known = known || key == name;
+        if (known) continue;
+        std::string list;
+        for (std::string_view name : allowed) list += (list.empty() ? "" : ", ") + std::string(name);
+        message = fmt::format("\"{}\": unknown key (expected {})", key.size() > 64 ? key.substr(0, 64) + "..." : key, list);
+        return false;
+    }
+    return true;
+}
 
 std::optional<InputEvent> ParseLine(const std::string& text, std::string& message) {
     const json line = json::parse(text, nullptr, false);
@@ -15,12 +35,16 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& messag
     }
     InputEvent event;
     const auto frame = line.find("frame");
-    if (frame == line.end() || !frame->is_number_integer() || frame->get<long long>() < 0) {
-        message = "\"frame\": expected a frame number >= 0";
+    const bool inRange = frame != line.end() && frame->is_number_integer() &&
+                         (frame->is_number_unsigned() ? frame->get<unsigned long long>() <= LONG_MAX
+                                                      : frame->get<long long>() >= 0);
+    if (!inRange) {
+        message = fmt::format("\"frame\": expected a frame number from 0 to {}", LONG_MAX);
         return std::nullopt;
     }
     event.frame = frame->get<long>();
     if (const auto tap = line.find("tap"); tap != line.end()) {
+        if (!OnlyKeys(line, {"frame", "tap"}, message)) return std::nullopt;
         if (!tap->is_string() || tap->get<std::string>().empty()) {
             message = "\"tap\": expected the name of a UI object";
             return std::nullopt;
@@ -34,6 +58,7 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& messag
         message = "expected \"pointer\" (\"down\", \"up\" or \"move\") or \"tap\"";
         return std::nullopt;
     }
+    if (!OnlyKeys(line, {"frame", "pointer", "x", "y"}, message)) return std::nullopt;
     const std::string kind = pointer->get<std::string>();
     if (kind == "down") {
         event.kind = InputEvent::Kind::Down;
@@ -42,7 +67,8 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& messag
     } else if (kind == "move") {
         event.kind = InputEvent::Kind::Move;
     } else {
-        message = fmt::format("\"pointer\": expected \"down\", \"up\" or \"move\", got \"{}\"", kind);
+        message = fmt::format("\"pointer\": expected \"down\", \"up\" or \"move\", got \"{}\"",
+                              kind.size() > 64 ? kind.substr(0, 64) + "..." : kind);
         return std::nullopt;
     }
     for (const char* axis : {"x", "y"}) {
@@ -58,17 +84,28 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& messag
 }  // namespace
 
 std::optional<std::vector<InputEvent>> ReadInputScript(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = fmt::format("{}: cannot read the input script", path);
+    std::string readError;
+    const std::optional<std::string> text = ReadInputFile(path, readError);
+    if (!text) {
+        error = readError + " (the input script)";
         return std::nullopt;
     }
     std::vector<InputEvent> events;
-    std::string text;
-    for (int lineNumber = 1; std::getline(file, text); ++lineNumber) {
-        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::size_t start = 0;
+    for (int lineNumber = 1; start < text->size(); ++lineNumber) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        const std::string_view line(text->data() + start, end - start);
+        start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         std::string message;
-        auto event = ParseLine(text, message);
+        auto event = ParseLine(std::string(line), message);
+        // Events are applied in frame order as the run reaches them; one that goes back would never play.
+        if (event && !events.empty() && event->frame < events.back().frame) {
+            message = fmt::format("\"frame\": {} comes before frame {} of an earlier line", event->frame,
+                                  events.back().frame);
+            event.reset();
+        }
         if (!event) {
             error = fmt::format("{}:{}: {}", path, lineNumber, message);
             return std::nullopt;
@@ -78,15 +115,10 @@ std::optional<std::vector<InputEvent>> ReadInputScript(const std::string& path, 
     return events;
 }
 
-bool InputRecorder::Open(const std::string& path) {
-    auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
-    if (!*file) return false;
-    _file = std::move(file);
-    return true;
-}
+std::string InputRecorder::Open(const std::string& path) { return _file.Open(path); }
 
 void InputRecorder::Write(const InputEvent& event) {
-    if (!_file) return;
+    if (!_file.IsOpen()) return;
     json line{{"frame", event.frame}};
     if (event.kind == InputEvent::Kind::Tap) {
         line["tap"] = event.target;
@@ -95,8 +127,9 @@ void InputRecorder::Write(const InputEvent& event) {
         line["x"] = event.position.x;
         line["y"] = event.position.y;
     }
-    *_file << line.dump() << '\n';
-    _file->flush();
+    if (_file.Write(line.dump() + '\n')) _file.Flush();
 }
+
+std::string InputRecorder::Close() { return _file.Commit(); }
 
 }  // namespace oob

@@ -2,9 +2,52 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace oob {
+namespace {
+
+// Long enough for any run, short enough that frames counted from it fit.
+constexpr double kMaxSeconds = 1e9;
+
+std::string Shown(const std::string& text) { return text.size() > 40 ? text.substr(0, 40) + "..." : text; }
+
+// CLI11's own conversions let NaN through and print ranges as 1.79769e+308; these name the option,
+// the value and a range a person reads.
+template <class Int>
+Int ParseInteger(const std::string& option, const std::string& text, Int min, Int max) {
+    Int value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == text.data() + text.size() &&
+                                                  (value < min || value > max))) {
+        throw CLI::ValidationError(option, fmt::format("{} is out of range: expected a whole number from {} to {}",
+                                                       Shown(text), min, max));
+    }
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        throw CLI::ValidationError(option, fmt::format("{} is not a whole number", Shown(text)));
+    }
+    return value;
+}
+
+double ParseSeconds(const std::string& option, const std::string& text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool number = ec != std::errc::invalid_argument && end == text.data() + text.size();
+    if (!number || std::isnan(value)) throw CLI::ValidationError(option, fmt::format("{} is not a number of seconds", Shown(text)));
+    if (ec == std::errc::result_out_of_range || !std::isfinite(value) || value < 0 || value > kMaxSeconds) {
+        throw CLI::ValidationError(option, fmt::format("{} is out of range: expected seconds from 0 to {:.0f}",
+                                                       Shown(text), kMaxSeconds));
+    }
+    return value;
+}
+
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
                                 std::ostream& err) {
@@ -13,20 +56,35 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--content", o.contentDir, "content root directory");
     app.add_option("--data-dir", o.dataDir, "where the progress store lives");
     app.add_option("--scene", o.scene, "scene file to run, relative to the content root");
-    app.add_option("--seed", o.seed, "seed of every random draw");
-    app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", o.seconds, "stop after this many seconds of frames")->check(CLI::NonNegativeNumber);
+    app.add_option_function<std::string>(
+        "--seed", [&o](const std::string& v) { o.seed = ParseInteger<std::uint64_t>("--seed", v, 0, UINT64_MAX); },
+        "seed of every random draw")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+        "--frames", [&o](const std::string& v) { o.frames = ParseInteger<long>("--frames", v, 0, LONG_MAX); },
+        "stop after this many frames")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+        "--seconds", [&o](const std::string& v) { o.seconds = ParseSeconds("--seconds", v); },
+        "stop after this many seconds of frames")
+        ->type_name("S");
     app.add_option("--input", o.inputFile, "scripted pointer input (JSON Lines)");
     app.add_option("--record", o.recordFile, "write this run's pointer input (JSON Lines)");
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
-    app.add_option("--levels", o.levels, "with --autoplay: stop after this many levels ended")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--level", o.level,
-                   "build this entry of the level list first (0 is the first); the stored count stays")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option_function<std::string>(
+        "--levels", [&o](const std::string& v) { o.levels = ParseInteger<int>("--levels", v, 1, INT_MAX); },
+        "with --autoplay: stop after this many levels ended")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+        "--level", [&o](const std::string& v) { o.level = ParseInteger<int>("--level", v, 0, INT_MAX); },
+        "build this entry of the level list first (0 is the first); the stored count stays")
+        ->type_name("N");
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
-    app.add_option("--at", o.screenshotAt, "time of the screenshot, seconds")->check(CLI::NonNegativeNumber);
+    app.add_option_function<std::string>(
+        "--at", [&o](const std::string& v) { o.screenshotAt = ParseSeconds("--at", v); },
+        "time of the screenshot, seconds")
+        ->type_name("S");
     app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");
     app.add_option("--font", o.fontFile, "TrueType font of the interface (default DejaVu Sans Bold)");
     app.add_flag("--fps", o.fps, "show a frame-time counter");

@@ -1,0 +1,127 @@
+// The files a run writes for the user: refused when the path cannot be a file, written through
+// symlinks, put in place only when complete, and a failed write (a file-size limit standing in for a
+// full disk) is an error with exit 2, never a quiet success.
+#include "Exec.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace oob {
+namespace {
+
+using test::ReadText;
+using test::RunGame;
+using test::WriteText;
+
+struct Output {
+    std::string option;
+    std::string file;
+    std::string extra;  // what makes the option write something
+};
+
+// A screenshot needs a drawn frame: offscreen, without a display.
+const std::vector<Output> kOutputs = {
+    {"--trace", "trace.jsonl", ""},
+    {"--record", "record.jsonl", ""},
+    {"--audio-out", "sound.wav", ""},
+    {"--screenshot", "shot.png", " --at 0"},
+};
+
+std::string Runner(const Output& o) {
+    return o.option == "--screenshot" ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "";
+}
+
+std::string Args(const TempDir& dir, const Output& o, const std::string& path, int frames = 30) {
+    const std::string mode = o.option == "--screenshot" ? "--frames 3" : "--headless --frames " + std::to_string(frames);
+    return mode + " --data-dir " + dir / "data " + o.option + " " + path + o.extra + " --input " + dir / "tap.jsonl";
+}
+
+// Files in the folder other than the ones the test made: a temporary file left behind shows here.
+std::vector<std::string> Leftovers(const TempDir& dir, const std::vector<std::string>& expected) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "stderr.txt" || name == "data" || name == "tap.jsonl") continue;
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+    }
+    return left;
+}
+
+class OutputFiles : public ::testing::Test {
+protected:
+    void SetUp() override { WriteText(dir / "tap.jsonl", R"({"frame": 2, "tap": "StartButton"})" "\n"); }
+    TempDir dir;
+};
+
+TEST_F(OutputFiles, ADirectoryOrADeviceIsRefusedBeforeTheRun) {
+    std::filesystem::create_directory(dir.Path() / "folder");
+    for (const Output& o : kOutputs) {
+        for (const std::string& path : {dir / "folder", std::string("/dev/null"), std::string("/dev/full")}) {
+            const test::Run r = RunGame(Args(dir, o, path), dir, Runner(o));
+            EXPECT_EQ(r.code, 2) << o.option << " " << path << "\n" << r.err;
+            EXPECT_NE(r.err.find(path + ": is a "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("(" + o.option + ")"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << o.option << " " << path;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
+}
+
+TEST_F(OutputFiles, ASymlinkIsWrittenThroughAndStaysASymlink) {
+    std::filesystem::create_directory(dir.Path() / "real");
+    for (const Output& o : kOutputs) {
+        const std::string target = dir / ("real/" + o.file);
+        WriteText(target, "old");
+        std::filesystem::create_symlink("real/" + o.file, dir.Path() / o.file);
+        const test::Run r = RunGame(Args(dir, o, dir / o.file), dir, Runner(o));
+        ASSERT_EQ(r.code, 0) << o.option << "\n" << r.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / o.file)) << o.option;
+        const std::string written = ReadText(target);
+        EXPECT_NE(written, "old") << o.option;
+        EXPECT_FALSE(written.empty()) << o.option;
+    }
+    EXPECT_EQ(Leftovers(dir, {"real", "trace.jsonl", "record.jsonl", "sound.wav", "shot.png"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"), std::filesystem::directory_iterator()),
+              4);
+}
+
+TEST_F(OutputFiles, ARunThatCannotStartLeavesTheOldFilesAsTheyWere) {
+    // The scene is refused after the outputs were opened.
+    std::filesystem::create_directories(dir.Path() / "content/scenes");
+    WriteText(dir / "content/scenes/main.json", "{\"objects\": [");
+    for (const Output& o : kOutputs) {
+        WriteText(dir / o.file, "old");
+        const test::Run r = RunGame(Args(dir, o, dir / o.file) + " --content " + dir / "content", dir, Runner(o));
+        EXPECT_EQ(r.code, 2) << o.option << "\n" << r.err;
+        EXPECT_EQ(ReadText(dir / o.file), "old") << o.option;
+    }
+    EXPECT_EQ(Leftovers(dir, {"trace.jsonl", "record.jsonl", "sound.wav", "shot.png", "content"}),
+              std::vector<std::string>{});
+}
+
+// SIGXFSZ is ignored, so the limit makes a write fail with EFBIG the way a full disk fails with ENOSPC.
+TEST_F(OutputFiles, AWriteThatFailsIsAnErrorWithExitTwoAndTheOldFileStays) {
+    // Enough pointer moves that the replay outgrows the limit too.
+    std::string moves = R"({"frame": 2, "tap": "StartButton"})" "\n";
+    for (int frame = 3; frame <= 200; ++frame) {
+        moves += R"({"frame": )" + std::to_string(frame) + R"(, "pointer": "move", "x": 0.25, "y": 0.75})" "\n";
+    }
+    WriteText(dir / "tap.jsonl", moves);
+    for (const Output& o : kOutputs) {
+        if (o.option == "--screenshot") continue;  // a PNG of the start screen is smaller than any limit that lets the game start
+        WriteText(dir / o.file, "old");
+        const test::Run r = RunGame(Args(dir, o, dir / o.file, 300), dir, "ulimit -f 1;");
+        EXPECT_EQ(r.code, 2) << o.option << "\n" << r.err;
+        EXPECT_NE(r.err.find(dir / o.file + ": cannot write: File too large"), std::string::npos) << o.option << "\n" << r.err;
+        EXPECT_EQ(ReadText(dir / o.file), "old") << o.option;
+        // The run stops at the failure rather than going on for nothing.
+        ASSERT_FALSE(r.out.empty()) << o.option;
+        EXPECT_EQ(r.out.find("\"frames\": 300"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Leftovers(dir, {"trace.jsonl", "record.jsonl", "sound.wav"}), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace oob
