@@ -10,7 +10,8 @@ namespace oob {
 
 Event<> MoneyManager::onMoneyChanged;
 
-int MoneyManager::GetMoney() { return Store::Current().GetInt(KEY); }
+// A damaged store's negative balance counts as none, like its level values.
+int MoneyManager::GetMoney() { return std::max(0, Store::Current().GetInt(KEY)); }
 
 void MoneyManager::Store(std::int64_t balance) {
     const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(

@@ -4,6 +4,8 @@
 
 #include <cassert>
 
+#include <fmt/format.h>
+
 #include "platform/core/Log.h"
 #include "platform/store/StoreFile.h"
 
@@ -48,6 +50,29 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, std::strin
     return store;
 }
 
+std::unique_ptr<Store> Store::OpenForPlay(const std::filesystem::path& file, std::string* error,
+                                         std::string* notice) {
+    std::string message;
+    if (!store_file::MakeDirectory(file, message)) {
+        if (error) *error = message;
+        return nullptr;
+    }
+    std::unique_ptr<Store> store = Open(file, &message);
+    if (store) {
+        message = store_file::ProbeWrite(store->_db);
+        if (message.empty()) {
+            store->_forPlay = true;
+            return store;
+        }
+        message = fmt::format("cannot write the store {}: {}", file.string(), message);
+        store.reset();
+    }
+    store = OpenInMemory();
+    store_file::CopyReadableRows(file, store->_db);
+    if (notice) *notice = message + "; progress will not be kept";
+    return store;
+}
+
 std::unique_ptr<Store> Store::OpenInMemory() {
     sqlite3* db = store_file::OpenMemory();
     assert(db && "an in-memory database could not be opened");
@@ -68,10 +93,27 @@ Store::Store(sqlite3* db, std::filesystem::path file) : _db(db), _file(std::move
 
 Store::~Store() {
     if (CurrentStore() == this) CurrentStore() = nullptr;
+    Finalize();
+    sqlite3_close(_db);
+}
+
+void Store::Finalize() {
     sqlite3_finalize(_get);
     sqlite3_finalize(_set);
     sqlite3_finalize(_delete);
+    _get = _set = _delete = nullptr;
+}
+
+bool Store::CarryOnInMemory(std::string_view what, std::string_view key, std::string_view reason) {
+    Log::Format("store {}: {} {}: {}; progress will not be kept from now on", _file.string(), what, key, reason);
+    sqlite3* memory = store_file::OpenMemory();
+    if (!memory) return false;
+    store_file::CopyRows(_db, memory);
+    Finalize();
     sqlite3_close(_db);
+    _db = memory;
+    _file.clear();
+    return Prepare(nullptr);
 }
 
 bool Store::Prepare(std::string* error) {
@@ -107,18 +149,32 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 bool Store::SetInt(std::string_view key, std::int32_t value) {
-    Use use(_set, key);
-    sqlite3_bind_int(*use, 2, value);
-    if (sqlite3_step(*use) == SQLITE_DONE) return true;
-    LogFailure("cannot write", key);
-    return false;
+    std::string reason;
+    {
+        Use use(_set, key);
+        sqlite3_bind_int(*use, 2, value);
+        if (sqlite3_step(*use) == SQLITE_DONE) return true;
+        if (!_forPlay || _file.empty()) {
+            LogFailure("cannot write", key);
+            return false;
+        }
+        reason = sqlite3_errmsg(_db);
+    }
+    return CarryOnInMemory("cannot write", key, reason) && SetInt(key, value);
 }
 
 bool Store::DeleteKey(std::string_view key) {
-    Use use(_delete, key);
-    if (sqlite3_step(*use) == SQLITE_DONE) return true;
-    LogFailure("cannot delete", key);
-    return false;
+    std::string reason;
+    {
+        Use use(_delete, key);
+        if (sqlite3_step(*use) == SQLITE_DONE) return true;
+        if (!_forPlay || _file.empty()) {
+            LogFailure("cannot delete", key);
+            return false;
+        }
+        reason = sqlite3_errmsg(_db);
+    }
+    return CarryOnInMemory("cannot delete", key, reason) && DeleteKey(key);
 }
 
 // Called before the statement's reset, while the connection still holds the step's error.

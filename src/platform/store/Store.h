@@ -20,6 +20,12 @@ public:
     // `<file>.corrupt-YYYYMMDD-HHMMSS` with one log line, and a fresh store starts in its place.
     // Null, with `error` naming the path, when the directory or the file cannot be created or written.
     static std::unique_ptr<Store> Open(const std::filesystem::path& file, std::string* error);
+    // What the game opens: like Open, but a store that exists and cannot be kept (read-only, locked by
+    // another program, a full disk, not a file) still gives a store that holds what could be read, in
+    // memory, with `notice` saying that progress will not be kept. Null, with `error`, only when the
+    // directory cannot be created. The file itself is never changed in that case.
+    static std::unique_ptr<Store> OpenForPlay(const std::filesystem::path& file, std::string* error,
+                                              std::string* notice);
     // Nothing reaches the disk: for tests and sandboxes.
     static std::unique_ptr<Store> OpenInMemory();
 
@@ -35,8 +41,12 @@ public:
     std::int32_t GetInt(std::string_view key) const;
     bool HasKey(std::string_view key) const;
     // True once committed. On failure: one log line naming the file and the error; the old value stays.
+    // A store opened for play instead carries on in memory after the first failed write, with one
+    // log line saying progress will not be kept from then on.
     bool SetInt(std::string_view key, std::int32_t value);
     bool DeleteKey(std::string_view key);
+    // Writes go to memory only (opened for play on a file that cannot be kept, or since a write failed).
+    bool KeptInMemory() const { return _db && _file.empty(); }
 
     // Empty for an in-memory store.
     const std::filesystem::path& File() const { return _file; }
@@ -45,12 +55,16 @@ private:
     Store(sqlite3* db, std::filesystem::path file);
     bool Prepare(std::string* error);
     void LogFailure(std::string_view what, std::string_view key) const;
+    // A write to the file failed: the values move into memory and the game goes on without keeping them.
+    bool CarryOnInMemory(std::string_view what, std::string_view key, std::string_view reason);
+    void Finalize();
 
     sqlite3* _db = nullptr;
     std::filesystem::path _file;
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _delete = nullptr;
+    bool _forPlay = false;
 };
 
 }  // namespace oob

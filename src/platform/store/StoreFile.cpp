@@ -218,18 +218,75 @@ sqlite3* OpenChecked(const fs::path& file, std::string& error, bool mayMoveAside
 
 }  // namespace
 
-sqlite3* OpenFile(const fs::path& file, std::string& error) {
+bool MakeDirectory(const fs::path& file, std::string& error) {
     fs::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) {
-            error = fmt::format("cannot create the directory {} for the store {}: {}", dir.string(),
-                                file.string(), ec.message());
-            return nullptr;
+    if (dir.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = fmt::format("cannot create the directory {} for the store {}: {}", dir.string(), file.string(),
+                            ec.message());
+        return false;
+    }
+    return true;
+}
+
+sqlite3* OpenFile(const fs::path& file, std::string& error) {
+    if (!MakeDirectory(file, error)) return nullptr;
+    return OpenChecked(file, error, true);
+}
+
+std::string ProbeWrite(sqlite3* db) {
+    // Takes the write lock and lets it go at once; nothing is written.
+    if (auto r = Query(db, "BEGIN IMMEDIATE"); r.rc != SQLITE_OK) return r.message;
+    Query(db, "ROLLBACK");
+    return {};
+}
+
+void CopyRows(sqlite3* from, sqlite3* to) {
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    if (sqlite3_prepare_v2(from, "SELECT key, value FROM store", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO store (key, value) VALUES (?1, ?2)", -1, &write, nullptr) ==
+            SQLITE_OK) {
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            sqlite3_bind_value(write, 1, sqlite3_column_value(read, 0));
+            sqlite3_bind_value(write, 2, sqlite3_column_value(read, 1));
+            sqlite3_step(write);
+            sqlite3_reset(write);
         }
     }
-    return OpenChecked(file, error, true);
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+}
+
+void CopyReadableRows(const fs::path& file, sqlite3* to) {
+    std::string uri = "file:";
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += fmt::format("%{:02x}", static_cast<unsigned char>(c));
+        } else {
+            uri += c;
+        }
+    }
+    // Read-only first; when even that fails (no room for the WAL index, a lock held), the file as it
+    // lies on disk, without locks: enough to show the player's progress, and nothing is written.
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string name = uri + mode;
+        bool copied = false;
+        if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            // Only a file that reads as a sound store lends its values; a damaged one lends nothing.
+            if (Check(db).verdict == Verdict::Sound) {
+                CopyRows(db, to);
+                copied = true;
+            }
+        }
+        sqlite3_close(db);
+        if (copied) return;
+    }
 }
 
 sqlite3* OpenMemory() {

@@ -16,5 +16,12 @@ inline constexpr const char* kCreateTable =
 // A ready connection (WAL, synchronous=FULL, table present), or null with `error` naming the path.
 sqlite3* OpenFile(const std::filesystem::path& file, std::string& error);
 sqlite3* OpenMemory();
+// The store's directory, created when missing; false with `error` naming it.
+bool MakeDirectory(const std::filesystem::path& file, std::string& error);
+// Empty when a write can start now; else why not (another program holds the lock, the file is read-only).
+std::string ProbeWrite(sqlite3* db);
+// Copies the rows that can be read from `from` (a connection or a file opened read-only) into `to`.
+void CopyRows(sqlite3* from, sqlite3* to);
+void CopyReadableRows(const std::filesystem::path& file, sqlite3* to);
 
 }  // namespace oob::store_file

@@ -271,3 +271,88 @@ TEST_F(StoreFileTest, UnwritablePlaceGivesNullAndAnErrorNamingIt) {
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+
+TEST_F(StoreFileTest, ForPlayALockTakenDuringTheRunMovesTheValuesIntoMemoryWithOneLine) {
+    std::string error, notice;
+    auto store = Store::OpenForPlay(_file, &error, &notice);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(notice, "");
+    ASSERT_TRUE(store->SetInt("money", 5));
+    ASSERT_TRUE(store->SetInt("level", 2));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The game goes on with what it had and what it wins, without keeping it.
+    EXPECT_TRUE(store->SetInt("money", 9));
+    EXPECT_TRUE(store->SetInt("money", 12));
+    EXPECT_TRUE(store->DeleteKey("level"));
+    EXPECT_EQ(store->GetInt("money"), 12);
+    EXPECT_FALSE(store->HasKey("level"));
+    EXPECT_TRUE(store->KeptInMemory());
+    ASSERT_EQ(_log.size(), 1u);
+    EXPECT_THAT(_log[0], HasSubstr(_file.string()));
+    EXPECT_THAT(_log[0], HasSubstr("database is locked"));
+    EXPECT_THAT(_log[0], HasSubstr("progress will not be kept"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store.reset();
+    store = OpenOrFail();
+    EXPECT_EQ(store->GetInt("money"), 5);
+    EXPECT_EQ(store->GetInt("level"), 2);
+}
+
+TEST_F(StoreFileTest, ForPlayAStoreThatCannotBeWrittenGivesItsValuesInMemoryAndANotice) {
+    {
+        auto store = OpenOrFail();
+        ASSERT_TRUE(store->SetInt("money", 7));
+    }
+    struct Case {
+        std::string name;
+        std::string sql;  // what another connection holds while the game opens
+        std::string inNotice;
+        int money;
+    };
+    const Case cases[] = {
+        {"write lock, WAL", "BEGIN IMMEDIATE", "database is locked", 7},
+        {"exclusive, rollback journal", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; UPDATE store SET value = 8",
+         "database is locked", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        std::string error, notice;
+        auto store = Store::OpenForPlay(_file, &error, &notice);
+        ASSERT_NE(store, nullptr) << error;
+        EXPECT_THAT(notice, HasSubstr(_file.string()));
+        EXPECT_THAT(notice, HasSubstr(c.inNotice));
+        EXPECT_THAT(notice, HasSubstr("progress will not be kept"));
+        EXPECT_TRUE(store->KeptInMemory());
+        EXPECT_EQ(store->GetInt("money"), c.money);
+        EXPECT_TRUE(store->SetInt("money", 100));
+        EXPECT_EQ(store->GetInt("money"), 100);
+        store.reset();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(OpenOrFail()->GetInt("money"), 7);
+    }
+    EXPECT_TRUE(_log.empty()) << _log.front();
+    EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(StoreFileTest, ForPlayADirectoryThatCannotBeMadeIsStillAnError) {
+    WriteBytes(_dir / "blocker", "a regular file");
+    std::string error, notice;
+    EXPECT_EQ(Store::OpenForPlay(_dir / "blocker" / "sub" / "store.db", &error, &notice), nullptr);
+    EXPECT_THAT(error, HasSubstr((_dir / "blocker" / "sub").string()));
+    EXPECT_EQ(ReadBytes(_dir / "blocker"), "a regular file");
+}
+
+}  // namespace
+}  // namespace oob
