@@ -5,6 +5,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Trace.h"
 
+#include <algorithm>
+
 namespace oob {
 
 SoundHolder* SoundHolder::_default = nullptr;
@@ -19,10 +21,14 @@ const SoundHolder::SoundPack* SoundHolder::FindPack(const std::string& key) cons
 }
 
 const SoundHolder::SoundOption* SoundHolder::GetRandomSound(const std::string& key) {
-    const SoundPack* pack = FindPack(key);
     Camera* camera = Camera::Main();
-    if (!pack || pack->sounds.empty() || !camera) return nullptr;
-    const int index = camera->GetRandom().Range(0, static_cast<int>(pack->sounds.size()));
+    return camera ? GetRandomSound(key, camera->GetRandom()) : nullptr;
+}
+
+const SoundHolder::SoundOption* SoundHolder::GetRandomSound(const std::string& key, Random& random) {
+    const SoundPack* pack = FindPack(key);
+    if (!pack || pack->sounds.empty()) return nullptr;
+    const int index = random.Range(0, static_cast<int>(pack->sounds.size()));
     return &pack->sounds[static_cast<std::size_t>(index)];
 }
 
@@ -47,7 +53,8 @@ SoundSource* SoundHolder::SpawnSoundSource(const std::shared_ptr<AudioClip>& cli
     source.SetVolume(volume);
     source.SetLoop(isLoop);
     source.Play();
-    if (!isLoop) scene.DestroyAfter(player, clip->LengthSeconds());
+    // A pitch below 1 plays the clip for longer than its length.
+    if (!isLoop) scene.DestroyAfter(player, clip->LengthSeconds() / std::max(source.Pitch(), 0.01f));
     return &source;
 }
 

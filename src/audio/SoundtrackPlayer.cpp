@@ -8,7 +8,7 @@ namespace oob {
 void SoundtrackPlayer::OnFirstEnabled() { StartRoutine(PlayNextTrack()); }
 
 Routine SoundtrackPlayer::PlayNextTrack() {
-    const SoundHolder::SoundOption* option = SoundHolder::Default().GetRandomSound("Soundtrack");
+    const SoundHolder::SoundOption* option = SoundHolder::Default().GetRandomSound("Soundtrack", GetRandom());
     const double length = option && option->clip ? option->clip->LengthSeconds() : 0;
     if (length <= 0) {
         // No playable track: stay silent and draw again later rather than looping within a frame.

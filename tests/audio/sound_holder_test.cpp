@@ -4,6 +4,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/Scene.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +16,11 @@ namespace {
 
 // A scene with a main camera over the in-memory loopback device, and clips made of sine tones.
 struct AudioFixture {
-    Scene scene{3};
+    Scene scene;
     SoundHolder holder;
-    AudioFixture() {
+    explicit AudioFixture(std::uint64_t seed = 3, bool withCamera = true) : scene(seed) {
         EXPECT_EQ(AudioSystem::Current().OpenLoopback(), "");
-        scene.CreateObject("Main Camera").AddComponent<Camera>();
+        if (withCamera) scene.CreateObject("Main Camera").AddComponent<Camera>();
         holder.Init();
     }
     ~AudioFixture() { AudioSystem::Current().Close(); }
@@ -53,6 +54,12 @@ struct AudioFixture {
     }
 };
 
+int RisingCrossings(const std::vector<float>& samples) {
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+    return crossings;
+}
+
 double Frequency(const std::vector<float>& samples) {
     int crossings = 0;
     std::size_t first = 0, last = 0;
@@ -82,6 +89,31 @@ TEST(SoundHolder, PlaysAtTheListenerWithAPitchNearOneAndLeavesNoPlayerBehind) {
     EXPECT_EQ(f.AudioPlayers(), 1u);
     f.Play(20);  // 40 frames: past the clip's 0.5 s
     EXPECT_EQ(f.AudioPlayers(), 0u);
+}
+
+// The random pitch stretches a one-shot; every cycle of the tone must still be heard, whichever way
+// the pitch went.
+TEST(SoundHolder, AOneShotPlaysToItsLastCycleAtAnyPitch) {
+    bool sawLowPitch = false;
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        AudioFixture f(seed);
+        f.holder.soundPacks = {{"Tone", {{AudioFixture::Tone("tone", 440, 1.0), 1}}}};
+        // Played within a frame, between the scene's step and the mix, as gameplay does.
+        f.scene.Frame(1.0 / 60);
+        SoundSource* source = f.holder.PlayFromSoundPack("Tone", false);
+        ASSERT_TRUE(source);
+        const float pitch = source->Pitch();
+        SCOPED_TRACE(fmt::format("seed {}, pitch {}", seed, pitch));
+        sawLowPitch = sawLowPitch || pitch < 0.97f;
+        std::vector<float> samples;
+        const auto first = AudioSystem::Current().Render(735);
+        for (std::size_t i = 0; i < first.size(); i += 2) samples.push_back(first[i]);
+        const auto rest = f.Play(80);  // 1.33 s more: past the 1 / 0.9 s of the lowest pitch
+        samples.insert(samples.end(), rest.begin(), rest.end());
+        EXPECT_NEAR(RisingCrossings(samples), 440, 1);
+        EXPECT_EQ(f.AudioPlayers(), 0u);
+    }
+    EXPECT_TRUE(sawLowPitch) << "no seed drew a pitch well below 1, so the case was not tried";
 }
 
 TEST(SoundHolder, ThreeOptionsAreDrawnAboutEquallyAndOnlyTheFirstPackOfAKeyPlays) {
@@ -145,6 +177,16 @@ TEST(SoundtrackPlayer, PlaysTrackAfterTrack) {
         EXPECT_LE(music.Object().ChildCount(), 2u);
     }
     EXPECT_GE(tracksSeen, 3) << "1.67 s of a 0.5 s track";
+}
+
+TEST(SoundtrackPlayer, PlaysInASceneWithoutAMainCamera) {
+    AudioFixture f(3, false);
+    ASSERT_EQ(Camera::Main(), nullptr);
+    f.holder.soundPacks = {{"Soundtrack", {{AudioFixture::Tone("t1", 330, 2), 1}}}};
+    auto& music = f.scene.CreateObject("Soundtrack").AddComponent<SoundtrackPlayer>();
+    const auto samples = f.Play(30);
+    EXPECT_NE(music.Object().FindChild("Soundtrack Player"), nullptr);
+    EXPECT_NEAR(Frequency(samples), 330, 330 * 0.01);
 }
 
 TEST(SoundtrackPlayer, WithoutAPlayableTrackStaysSilentAndTriesAgainEachSecond) {
