@@ -195,7 +195,10 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
         return false;
     }
     std::vector<std::string> problems;
-    if (std::string e = CheckInputFile(root / options.scene); !e.empty()) problems.push_back(e + " (--scene)");
+    const bool ownScene = options.scene != Options{}.scene;
+    if (std::string e = CheckInputFile(root / options.scene); !e.empty()) {
+        problems.push_back(e + (ownScene ? " (--scene)" : " (the scene)"));
+    }
     if (!options.fontFile.empty()) {
         std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
         if (e.empty() && !Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
