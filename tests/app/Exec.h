@@ -3,14 +3,14 @@
 // `timeout`, so a run that would block (a FIFO, a lock) fails the test instead of hanging it.
 #pragma once
 
-#include "TempDir.h"
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "TempDir.h"
 
 namespace oob::test {
 
@@ -27,12 +27,14 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+inline void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 inline Run RunGame(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "") {
     const std::string errFile = dir / "stderr.txt";
-    const std::string command =
-        shellPrefix + " timeout 60 " + std::string(OOBLECK_EXE) + " " + args + " 2>" + errFile + " </dev/null";
+    const std::string command = shellPrefix + " timeout 60 " + std::string(OOBLECK_EXE) + " " + args + " 2>" +
+                                errFile + " </dev/null";
     Run run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -46,7 +48,9 @@ inline Run RunGame(const std::string& args, const TempDir& dir, const std::strin
 // How often `needle` occurs in `text`.
 inline int Occurrences(const std::string& text, const std::string& needle) {
     int count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        ++count;
     return count;
 }
 

@@ -1,12 +1,12 @@
 // What the executable makes of what it is given: numbers on the command line and the files it is told
 // to read. Each refusal exits 2 with a message naming the option or the file, before the game runs.
-#include "Exec.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
 #include <vector>
+
+#include "Exec.h"
 
 namespace oob {
 namespace {
@@ -35,15 +35,18 @@ TEST(CommandLine, NumbersThatAreNotNumbersOrDoNotFitAreRefusedWithAReadableRange
         {
             {run + " --seconds NaN", "--seconds: NaN is not a number of seconds"},
             {run + " --seconds nan", "is not a number of seconds"},
-            {run + " --seconds 1e18", "--seconds: 1e18 is out of range: expected seconds from 0 to 1000000000"},
+            {run + " --seconds 1e18",
+             "--seconds: 1e18 is out of range: expected seconds from 0 to 1000000000"},
             {run + " --seconds inf", "--seconds: inf is out of range"},
             {run + " --seconds -1", "--seconds: -1 is out of range"},
             {run + " --seconds 2s", "--seconds: 2s is not a number of seconds"},
             {run + " --frames 9223372036854775808",
-             "--frames: 9223372036854775808 is out of range: expected a whole number from 0 to 9223372036854775807"},
+             "--frames: 9223372036854775808 is out of range: expected a whole number from 0 to "
+             "9223372036854775807"},
             {run + " --frames 1.5", "--frames: 1.5 is not a whole number"},
             {run + " --seed 18446744073709551616", "--seed: 18446744073709551616 is out of range"},
-            {run + " --autoplay --levels 0", "--levels: 0 is out of range: expected a whole number from 1 to"},
+            {run + " --autoplay --levels 0",
+             "--levels: 0 is out of range: expected a whole number from 1 to"},
             {run + " --at NaN --screenshot " + dir / "x.png", "--at: NaN is not a number of seconds"},
         },
         dir);
@@ -92,12 +95,14 @@ TEST(CommandLine, FilesToReadAreCheckedBeforeTheyAreOpened) {
     ExpectRefused(
         {
             {run + " --font " + dir / "fifo", dir / "fifo" + ": is a FIFO, not a file to read (--font)"},
-            {run + " --font " + dir / "folder", dir / "folder" + ": is a directory, not a file to read (--font)"},
+            {run + " --font " + dir / "folder",
+             dir / "folder" + ": is a directory, not a file to read (--font)"},
             {run + " --font " + dir / "empty", dir / "empty" + ": the file is empty (--font)"},
             {run + " --font " + dir / "text.ttf", dir / "text.ttf" + ": not a TrueType font (--font)"},
             {run + " --font " + dir / "missing.ttf", dir / "missing.ttf" + ": no such file (--font)"},
             {run + " --font /dev/zero", "/dev/zero: is a device, not a file to read (--font)"},
-            {run + " --input " + dir / "fifo", dir / "fifo" + ": is a FIFO, not a file to read (the input script)"},
+            {run + " --input " + dir / "fifo",
+             dir / "fifo" + ": is a FIFO, not a file to read (the input script)"},
             {run + " --input " + dir / "folder", dir / "folder" + ": is a directory"},
             {run + " --input /dev/zero", "/dev/zero: is a device"},
             {run + " --input " + dir / "missing.jsonl", dir / "missing.jsonl" + ": no such file"},
@@ -117,20 +122,35 @@ TEST(CommandLine, InputScriptsThatGoBackOrCarryUnknownKeysAreRefusedWithTheirLin
         std::string expectInErr;
     };
     const Case cases[] = {
-        {R"({"frame": 20, "tap": "StartButton"})" "\n" R"({"frame": 10, "pointer": "down", "x": 0.5, "y": 0.5})" "\n",
+        {R"({"frame": 20, "tap": "StartButton"})"
+         "\n"
+         R"({"frame": 10, "pointer": "down", "x": 0.5, "y": 0.5})"
+         "\n",
          ":2: \"frame\": 10 comes before frame 20"},
-        {R"({"frame": 5, "pointer": "down", "x": 0.5, "y": 0.5})" "\n\n" R"({"frame": 5, "pointer": "up", "x": 0.5, "y": 0.5})"
-         "\n" R"({"frame": 4, "pointer": "move", "x": 0.5, "y": 0.5})" "\n",
+        {R"({"frame": 5, "pointer": "down", "x": 0.5, "y": 0.5})"
+         "\n\n"
+         R"({"frame": 5, "pointer": "up", "x": 0.5, "y": 0.5})"
+         "\n"
+         R"({"frame": 4, "pointer": "move", "x": 0.5, "y": 0.5})"
+         "\n",
          ":4: \"frame\": 4 comes before frame 5"},
-        {R"({"frame": 3, "tap": "StartButton", "hold": 2})" "\n", ":1: \"hold\": unknown key (expected frame, tap)"},
-        {R"({"frame": 3, "pointer": "down", "x": 0.5, "y": 0.5, "z": 1})" "\n",
+        {R"({"frame": 3, "tap": "StartButton", "hold": 2})"
+         "\n",
+         ":1: \"hold\": unknown key (expected frame, tap)"},
+        {R"({"frame": 3, "pointer": "down", "x": 0.5, "y": 0.5, "z": 1})"
+         "\n",
          ":1: \"z\": unknown key (expected frame, pointer, x, y)"},
-        {R"({"frame": 3, "tap": "StartButton", "pointer": "down"})" "\n", ":1: \"pointer\": unknown key"},
-        {R"({"frame": 9223372036854775808, "tap": "StartButton"})" "\n", ":1: \"frame\": expected a frame number from 0"},
+        {R"({"frame": 3, "tap": "StartButton", "pointer": "down"})"
+         "\n",
+         ":1: \"pointer\": unknown key"},
+        {R"({"frame": 9223372036854775808, "tap": "StartButton"})"
+         "\n",
+         ":1: \"frame\": expected a frame number from 0"},
     };
     for (const auto& c : cases) {
         WriteText(dir / "script.jsonl", c.script);
-        const test::Run r = RunGame("--headless --frames 1 --data-dir " + dir / "data --input " + dir / "script.jsonl", dir);
+        const test::Run r =
+            RunGame("--headless --frames 1 --data-dir " + dir / "data --input " + dir / "script.jsonl", dir);
         EXPECT_EQ(r.code, 2) << c.script << r.err;
         EXPECT_NE(r.err.find(dir / "script.jsonl" + c.expectInErr), std::string::npos) << c.script << r.err;
     }
@@ -151,14 +171,15 @@ TEST(CommandLine, ATapThatCannotPressAButtonIsLoggedAndPressesNothing) {
     };
     for (const auto& c : cases) {
         WriteText(dir / "tap.jsonl", nlohmann::json{{"frame", 30}, {"tap", c.target}}.dump() + "\n");
-        const test::Run r = RunGame("--headless --frames 60 --data-dir " + dir / "data --input " + dir / "tap.jsonl" +
-                                        " --trace " + dir / "trace.jsonl",
+        const test::Run r = RunGame("--headless --frames 60 --data-dir " + dir / "data --input " +
+                                        dir / "tap.jsonl" + " --trace " + dir / "trace.jsonl",
                                     dir);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(nlohmann::json::parse(r.out)["state"], "Start") << c.target;
         EXPECT_NE(r.err.find(c.expectInLog), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find(std::string(65, 'n')), std::string::npos) << "a long name is cut";
-        EXPECT_NE(test::ReadText(dir / "trace.jsonl").find("\"event\": \"log\", \"text\": \"input: "), std::string::npos);
+        EXPECT_NE(test::ReadText(dir / "trace.jsonl").find("\"event\": \"log\", \"text\": \"input: "),
+                  std::string::npos);
     }
 }
 

@@ -1,11 +1,11 @@
 // The files a run writes for the user: refused when the path cannot be a file, written through
 // symlinks, put in place only when complete, and a failed write (a file-size limit standing in for a
 // full disk) is an error with exit 2, never a quiet success.
-#include "Exec.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "Exec.h"
 
 namespace oob {
 namespace {
@@ -33,8 +33,10 @@ std::string Runner(const Output& o) {
 }
 
 std::string Args(const TempDir& dir, const Output& o, const std::string& path, int frames = 30) {
-    const std::string mode = o.option == "--screenshot" ? "--frames 3" : "--headless --frames " + std::to_string(frames);
-    return mode + " --data-dir " + dir / "data " + o.option + " " + path + o.extra + " --input " + dir / "tap.jsonl";
+    const std::string mode =
+        o.option == "--screenshot" ? "--frames 3" : "--headless --frames " + std::to_string(frames);
+    return mode + " --data-dir " + dir / "data " + o.option + " " + path + o.extra + " --input " +
+           dir / "tap.jsonl";
 }
 
 // Files in the folder other than the ones the test made: a temporary file left behind shows here.
@@ -50,7 +52,10 @@ std::vector<std::string> Leftovers(const TempDir& dir, const std::vector<std::st
 
 class OutputFiles : public ::testing::Test {
 protected:
-    void SetUp() override { WriteText(dir / "tap.jsonl", R"({"frame": 2, "tap": "StartButton"})" "\n"); }
+    void SetUp() override {
+        WriteText(dir / "tap.jsonl", R"({"frame": 2, "tap": "StartButton"})"
+                                     "\n");
+    }
     TempDir dir;
 };
 
@@ -83,7 +88,8 @@ TEST_F(OutputFiles, ASymlinkIsWrittenThroughAndStaysASymlink) {
     }
     EXPECT_EQ(Leftovers(dir, {"real", "trace.jsonl", "record.jsonl", "sound.wav", "shot.png"}),
               std::vector<std::string>{});
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"),
+                            std::filesystem::directory_iterator()),
               4);
 }
 
@@ -93,7 +99,8 @@ TEST_F(OutputFiles, ARunThatCannotStartLeavesTheOldFilesAsTheyWere) {
     WriteText(dir / "content/scenes/main.json", "{\"objects\": [");
     for (const Output& o : kOutputs) {
         WriteText(dir / o.file, "old");
-        const test::Run r = RunGame(Args(dir, o, dir / o.file) + " --content " + dir / "content", dir, Runner(o));
+        const test::Run r =
+            RunGame(Args(dir, o, dir / o.file) + " --content " + dir / "content", dir, Runner(o));
         EXPECT_EQ(r.code, 2) << o.option << "\n" << r.err;
         EXPECT_EQ(ReadText(dir / o.file), "old") << o.option;
     }
@@ -104,17 +111,23 @@ TEST_F(OutputFiles, ARunThatCannotStartLeavesTheOldFilesAsTheyWere) {
 // SIGXFSZ is ignored, so the limit makes a write fail with EFBIG the way a full disk fails with ENOSPC.
 TEST_F(OutputFiles, AWriteThatFailsIsAnErrorWithExitTwoAndTheOldFileStays) {
     // Enough pointer moves that the replay outgrows the limit too.
-    std::string moves = R"({"frame": 2, "tap": "StartButton"})" "\n";
+    std::string moves = R"({"frame": 2, "tap": "StartButton"})"
+                        "\n";
     for (int frame = 3; frame <= 200; ++frame) {
-        moves += R"({"frame": )" + std::to_string(frame) + R"(, "pointer": "move", "x": 0.25, "y": 0.75})" "\n";
+        moves += R"({"frame": )" + std::to_string(frame) +
+                 R"(, "pointer": "move", "x": 0.25, "y": 0.75})"
+                 "\n";
     }
     WriteText(dir / "tap.jsonl", moves);
     for (const Output& o : kOutputs) {
-        if (o.option == "--screenshot") continue;  // a PNG of the start screen is smaller than any limit that lets the game start
+        if (o.option == "--screenshot")
+            continue;  // a PNG of the start screen is smaller than any limit that lets the game start
         WriteText(dir / o.file, "old");
         const test::Run r = RunGame(Args(dir, o, dir / o.file, 300), dir, "ulimit -f 1;");
         EXPECT_EQ(r.code, 2) << o.option << "\n" << r.err;
-        EXPECT_NE(r.err.find(dir / o.file + ": cannot write: File too large"), std::string::npos) << o.option << "\n" << r.err;
+        EXPECT_NE(r.err.find(dir / o.file + ": cannot write: File too large"), std::string::npos)
+            << o.option << "\n"
+            << r.err;
         EXPECT_EQ(ReadText(dir / o.file), "old") << o.option;
         // The run stops at the failure rather than going on for nothing.
         ASSERT_FALSE(r.out.empty()) << o.option;

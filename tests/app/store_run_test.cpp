@@ -1,15 +1,14 @@
 // The game over a store it cannot keep: locked by another program, full, or not a file. It starts and
 // plays from what it could read, says once that progress will not be kept, and changes nothing stored.
-#include "Exec.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <map>
+#include <nlohmann/json.hpp>
+
+#include "Exec.h"
 
 namespace oob {
 namespace {
@@ -27,7 +26,8 @@ public:
     explicit Connection(const std::string& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &_db), SQLITE_OK); }
     ~Connection() { sqlite3_close(_db); }
     void Exec(const std::string& sql) {
-        EXPECT_EQ(sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(_db);
+        EXPECT_EQ(sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(_db);
     }
     Values Read() {
         Values values;
@@ -59,9 +59,9 @@ const std::string kPlay = "--headless --autoplay --frames 1200 --seed 3";
 TEST(StoreRun, AStoreItCannotKeepStillPlaysFromWhatItReadsAndIsLeftAsItWas) {
     struct Case {
         std::string name;
-        std::string journal;    // the other program's journal mode while it holds its lock
-        std::string prefix;     // a shell limit for the run
-        int moneyAtLeast;       // the balance the game read at start, or what it won on top
+        std::string journal;  // the other program's journal mode while it holds its lock
+        std::string prefix;   // a shell limit for the run
+        int moneyAtLeast;     // the balance the game read at start, or what it won on top
         std::string reason;
     };
     const Case cases[] = {
@@ -109,7 +109,8 @@ TEST(StoreRun, AStorePathThatIsADirectoryPlaysFromNothingAndKeepsTheDirectory) {
 }
 
 TEST(StoreRun, AReadOnlyStoreFilePlaysFromItsValues) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes a file whatever its mode says; the locked and full cases stand in";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes a file whatever its mode says; the locked and full cases stand in";
     TempDir dir;
     MakeStore(dir, {{"PlayerMoney", 40}});
     const std::string file = dir / "data/progress.sqlite";

@@ -19,12 +19,15 @@ std::string Kind(mode_t mode) {
     return "not a regular file";
 }
 
-std::string CheckType(const std::filesystem::path& path, const struct stat& info, const InputFileRules& rules) {
-    if (!S_ISREG(info.st_mode)) return fmt::format("{}: is {}, not a file to read", path.string(), Kind(info.st_mode));
+std::string CheckType(const std::filesystem::path& path, const struct stat& info,
+                      const InputFileRules& rules) {
+    if (!S_ISREG(info.st_mode))
+        return fmt::format("{}: is {}, not a file to read", path.string(), Kind(info.st_mode));
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size == 0 && !rules.mayBeEmpty) return fmt::format("{}: the file is empty", path.string());
     if (size > rules.maxBytes) {
-        return fmt::format("{}: the file has {} bytes, more than the {} allowed", path.string(), size, rules.maxBytes);
+        return fmt::format("{}: the file has {} bytes, more than the {} allowed", path.string(), size,
+                           rules.maxBytes);
     }
     return {};
 }
@@ -78,7 +81,8 @@ std::optional<std::string> ReadInputFile(const std::filesystem::path& path, std:
         text.append(buffer, static_cast<std::size_t>(n));
         // A file that grows while it is read is held to the same bound.
         if (text.size() > rules.maxBytes) {
-            error = fmt::format("{}: the file has more than the {} bytes allowed", path.string(), rules.maxBytes);
+            error =
+                fmt::format("{}: the file has more than the {} bytes allowed", path.string(), rules.maxBytes);
             close(fd);
             return std::nullopt;
         }

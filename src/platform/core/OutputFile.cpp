@@ -86,7 +86,9 @@ std::string OutputFile::Open(const fs::path& path) {
     const fs::path dir = _target.parent_path().empty() ? fs::path(".") : _target.parent_path();
     std::string name = (dir / ("." + _target.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = mkstemp(name.data());
-    if (fd < 0) return fmt::format("{}: cannot create a file in {}: {}", path.string(), dir.string(), std::strerror(errno));
+    if (fd < 0)
+        return fmt::format("{}: cannot create a file in {}: {}", path.string(), dir.string(),
+                           std::strerror(errno));
     _temp = name;
     fchmod(fd, mode);
     _file = fdopen(fd, "wb");

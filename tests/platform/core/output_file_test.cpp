@@ -1,5 +1,3 @@
-#include "platform/core/OutputFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "platform/core/OutputFile.h"
 
 namespace oob {
 namespace {
@@ -27,9 +27,12 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    static void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void Put(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     std::size_t Entries() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(_dir), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(_dir), fs::directory_iterator()));
     }
 
     fs::path _dir;
@@ -69,8 +72,8 @@ TEST_F(OutputFileTest, SymlinksAreFollowedToTheFileTheyName) {
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::string>> links;  // link -> what it points to
-        std::string write;                                      // the path given
-        std::string lands;                                      // where the bytes must end up
+        std::string write;                                       // the path given
+        std::string lands;                                       // where the bytes must end up
     };
     const Case cases[] = {
         {"one link", {{"a", "real/a.txt"}}, "a", "real/a.txt"},
