@@ -201,7 +201,8 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
     }
     if (!options.fontFile.empty()) {
         std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
-        if (e.empty() && !Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
+        if (e.empty() && !Font::FromFile(options.fontFile, &e))
+            e = e.empty() ? options.fontFile + ": not a font" : e;
         if (!e.empty()) problems.push_back(e + " (--font)");
     }
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},
@@ -210,15 +211,17 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
                                                                   {&options.audioOut, "--audio-out"}};
     for (const auto& [file, option] : outputs) {
         if (file->empty()) continue;
-        if (std::string e = OutputFile::Check(*file); !e.empty()) problems.push_back(fmt::format("{} ({})", e, option));
+        if (std::string e = OutputFile::Check(*file); !e.empty())
+            problems.push_back(fmt::format("{} ({})", e, option));
     }
     // Offscreen and headless frames are 1/60 s, so the end of a bounded run is known in advance.
     const long limit = FrameLimit(options);
     const bool fixedFrames = options.headless || !options.screenshotFile.empty();
     if (!options.screenshotFile.empty() && fixedFrames && limit >= 0 && options.levels < 0 &&
         options.screenshotAt > static_cast<double>(limit) * kHeadlessFrame + 1e-9) {
-        problems.push_back(fmt::format("--at {:g} lies beyond the end of the run ({:g} s): no screenshot would be taken",
-                                       options.screenshotAt, static_cast<double>(limit) * kHeadlessFrame));
+        problems.push_back(
+            fmt::format("--at {:g} lies beyond the end of the run ({:g} s): no screenshot would be taken",
+                        options.screenshotAt, static_cast<double>(limit) * kHeadlessFrame));
     }
     for (const std::string& problem : problems) err << "oobleck: " << problem << "\n";
     return problems.empty();
@@ -226,8 +229,10 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
 
 long Game::FrameLimit(const Options& options) {
     long limit = options.frames;
-    if (limit < 0 && options.seconds >= 0 && options.headless) limit = std::lround(options.seconds / kHeadlessFrame);
-    if (limit < 0 && options.headless) limit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
+    if (limit < 0 && options.seconds >= 0 && options.headless)
+        limit = std::lround(options.seconds / kHeadlessFrame);
+    if (limit < 0 && options.headless)
+        limit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
     return limit;
 }
 

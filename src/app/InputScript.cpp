@@ -21,7 +21,8 @@ bool OnlyKeys(const json& line, std::initializer_list<std::string_view> allowed,
         if (known) continue;
         std::string list;
         for (std::string_view name : allowed) list += (list.empty() ? "" : ", ") + std::string(name);
-        message = fmt::format("\"{}\": unknown key (expected {})", key.size() > 64 ? key.substr(0, 64) + "..." : key, list);
+        message = fmt::format("\"{}\": unknown key (expected {})",
+                              key.size() > 64 ? key.substr(0, 64) + "..." : key, list);
         return false;
     }
     return true;

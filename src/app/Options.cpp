@@ -56,35 +56,30 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--content", o.contentDir, "content root directory");
     app.add_option("--data-dir", o.dataDir, "where the progress store lives");
     app.add_option("--scene", o.scene, "scene file to run, relative to the content root");
-    app.add_option_function<std::string>(
-        "--seed", [&o](const std::string& v) { o.seed = ParseInteger<std::uint64_t>("--seed", v, 0, UINT64_MAX); },
-        "seed of every random draw")
-        ->type_name("N");
-    app.add_option_function<std::string>(
-        "--frames", [&o](const std::string& v) { o.frames = ParseInteger<long>("--frames", v, 0, LONG_MAX); },
-        "stop after this many frames")
-        ->type_name("N");
-    app.add_option_function<std::string>(
-        "--seconds", [&o](const std::string& v) { o.seconds = ParseSeconds("--seconds", v); },
-        "stop after this many seconds of frames")
-        ->type_name("S");
+    // Numbers are read as text and converted here, so that every refusal says what was wrong.
+    const auto number = [&app](const char* name, const char* type, const char* help, auto store) {
+        app.add_option_function<std::string>(name, [name, store](const std::string& v) { store(name, v); }, help)
+            ->type_name(type);
+    };
+    number("--seed", "N", "seed of every random draw", [&o](const std::string& name, const std::string& v) {
+        o.seed = ParseInteger<std::uint64_t>(name, v, 0, UINT64_MAX);
+    });
+    number("--frames", "N", "stop after this many frames", [&o](const std::string& name, const std::string& v) {
+        o.frames = ParseInteger<long>(name, v, 0, LONG_MAX);
+    });
+    number("--seconds", "S", "stop after this many seconds of frames",
+           [&o](const std::string& name, const std::string& v) { o.seconds = ParseSeconds(name, v); });
     app.add_option("--input", o.inputFile, "scripted pointer input (JSON Lines)");
     app.add_option("--record", o.recordFile, "write this run's pointer input (JSON Lines)");
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
-    app.add_option_function<std::string>(
-        "--levels", [&o](const std::string& v) { o.levels = ParseInteger<int>("--levels", v, 1, INT_MAX); },
-        "with --autoplay: stop after this many levels ended")
-        ->type_name("N");
-    app.add_option_function<std::string>(
-        "--level", [&o](const std::string& v) { o.level = ParseInteger<int>("--level", v, 0, INT_MAX); },
-        "build this entry of the level list first (0 is the first); the stored count stays")
-        ->type_name("N");
+    number("--levels", "N", "with --autoplay: stop after this many levels ended",
+           [&o](const std::string& name, const std::string& v) { o.levels = ParseInteger<int>(name, v, 1, INT_MAX); });
+    number("--level", "N", "build this entry of the level list first (0 is the first); the stored count stays",
+           [&o](const std::string& name, const std::string& v) { o.level = ParseInteger<int>(name, v, 0, INT_MAX); });
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
-    app.add_option_function<std::string>(
-        "--at", [&o](const std::string& v) { o.screenshotAt = ParseSeconds("--at", v); },
-        "time of the screenshot, seconds")
-        ->type_name("S");
+    number("--at", "S", "time of the screenshot, seconds",
+           [&o](const std::string& name, const std::string& v) { o.screenshotAt = ParseSeconds(name, v); });
     app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");
     app.add_option("--font", o.fontFile, "TrueType font of the interface (default DejaVu Sans Bold)");
     app.add_flag("--fps", o.fps, "show a frame-time counter");

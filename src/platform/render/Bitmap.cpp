@@ -46,10 +46,11 @@ Bitmap LoadPng(const std::string& path, std::string* error) {
 bool WritePng(const std::string& path, const Bitmap& image, std::string* error) {
     std::string png;
     const auto append = [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
     };
-    if (image.Empty() ||
-        !stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (image.Empty() || !stbi_write_png_to_func(append, &png, image.width, image.height, 4,
+                                                 image.rgba.data(), image.width * 4)) {
         if (error) *error = path + ": cannot encode the PNG";
         return false;
     }

@@ -51,7 +51,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, std::strin
 }
 
 std::unique_ptr<Store> Store::OpenForPlay(const std::filesystem::path& file, std::string* error,
-                                         std::string* notice) {
+                                          std::string* notice) {
     std::string message;
     if (!store_file::MakeDirectory(file, message)) {
         if (error) *error = message;
@@ -105,7 +105,8 @@ void Store::Finalize() {
 }
 
 bool Store::CarryOnInMemory(std::string_view what, std::string_view key, std::string_view reason) {
-    Log::Format("store {}: {} {}: {}; progress will not be kept from now on", _file.string(), what, key, reason);
+    Log::Format("store {}: {} {}: {}; progress will not be kept from now on", _file.string(), what, key,
+                reason);
     sqlite3* memory = store_file::OpenMemory();
     if (!memory) return false;
     store_file::CopyRows(_db, memory);

@@ -224,8 +224,8 @@ bool MakeDirectory(const fs::path& file, std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        error = fmt::format("cannot create the directory {} for the store {}: {}", dir.string(), file.string(),
-                            ec.message());
+        error = fmt::format("cannot create the directory {} for the store {}: {}", dir.string(),
+                            file.string(), ec.message());
         return false;
     }
     return true;
@@ -247,8 +247,8 @@ void CopyRows(sqlite3* from, sqlite3* to) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
     if (sqlite3_prepare_v2(from, "SELECT key, value FROM store", -1, &read, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO store (key, value) VALUES (?1, ?2)", -1, &write, nullptr) ==
-            SQLITE_OK) {
+        sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO store (key, value) VALUES (?1, ?2)", -1, &write,
+                           nullptr) == SQLITE_OK) {
         while (sqlite3_step(read) == SQLITE_ROW) {
             sqlite3_bind_value(write, 1, sqlite3_column_value(read, 0));
             sqlite3_bind_value(write, 2, sqlite3_column_value(read, 1));

@@ -48,7 +48,9 @@ TEST_F(WavFileTest, WrittenClipsReadBackWithinOneStep) {
         ASSERT_EQ(WriteWav(path, clip), "");
         EXPECT_EQ(std::filesystem::file_size(path), 44u + 2u * clip.samples.size());
         // Nothing but the WAV is left behind: the temporary file was moved into place.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_dir), std::filesystem::directory_iterator()), 1);
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(_dir), std::filesystem::directory_iterator()),
+            1);
 
         WavReadResult read = ReadWav(path);
         ASSERT_TRUE(read.Ok()) << read.error;

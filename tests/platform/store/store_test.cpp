@@ -319,14 +319,15 @@ TEST_F(StoreFileTest, ForPlayAStoreThatCannotBeWrittenGivesItsValuesInMemoryAndA
     };
     const Case cases[] = {
         {"write lock, WAL", "BEGIN IMMEDIATE", "database is locked", 7},
-        {"exclusive, rollback journal", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; UPDATE store SET value = 8",
-         "database is locked", 7},
+        {"exclusive, rollback journal",
+         "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; UPDATE store SET value = 8", "database is locked", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        ASSERT_EQ(sqlite3_exec(other, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
         std::string error, notice;
         auto store = Store::OpenForPlay(_file, &error, &notice);
         ASSERT_NE(store, nullptr) << error;
