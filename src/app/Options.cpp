@@ -24,10 +24,11 @@ template <class Int>
 Int ParseInteger(const std::string& option, const std::string& text, Int min, Int max) {
     Int value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == text.data() + text.size() &&
-                                                  (value < min || value > max))) {
-        throw CLI::ValidationError(option, fmt::format("{} is out of range: expected a whole number from {} to {}",
-                                                       Shown(text), min, max));
+    if (ec == std::errc::result_out_of_range ||
+        (ec == std::errc() && end == text.data() + text.size() && (value < min || value > max))) {
+        throw CLI::ValidationError(
+            option,
+            fmt::format("{} is out of range: expected a whole number from {} to {}", Shown(text), min, max));
     }
     if (ec != std::errc() || end != text.data() + text.size()) {
         throw CLI::ValidationError(option, fmt::format("{} is not a whole number", Shown(text)));
@@ -39,10 +40,12 @@ double ParseSeconds(const std::string& option, const std::string& text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     const bool number = ec != std::errc::invalid_argument && end == text.data() + text.size();
-    if (!number || std::isnan(value)) throw CLI::ValidationError(option, fmt::format("{} is not a number of seconds", Shown(text)));
+    if (!number || std::isnan(value))
+        throw CLI::ValidationError(option, fmt::format("{} is not a number of seconds", Shown(text)));
     if (ec == std::errc::result_out_of_range || !std::isfinite(value) || value < 0 || value > kMaxSeconds) {
-        throw CLI::ValidationError(option, fmt::format("{} is out of range: expected seconds from 0 to {:.0f}",
-                                                       Shown(text), kMaxSeconds));
+        throw CLI::ValidationError(
+            option,
+            fmt::format("{} is out of range: expected seconds from 0 to {:.0f}", Shown(text), kMaxSeconds));
     }
     return value;
 }
@@ -58,15 +61,17 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--scene", o.scene, "scene file to run, relative to the content root");
     // Numbers are read as text and converted here, so that every refusal says what was wrong.
     const auto number = [&app](const char* name, const char* type, const char* help, auto store) {
-        app.add_option_function<std::string>(name, [name, store](const std::string& v) { store(name, v); }, help)
+        app.add_option_function<std::string>(
+               name, [name, store](const std::string& v) { store(name, v); }, help)
             ->type_name(type);
     };
     number("--seed", "N", "seed of every random draw", [&o](const std::string& name, const std::string& v) {
         o.seed = ParseInteger<std::uint64_t>(name, v, 0, UINT64_MAX);
     });
-    number("--frames", "N", "stop after this many frames", [&o](const std::string& name, const std::string& v) {
-        o.frames = ParseInteger<long>(name, v, 0, LONG_MAX);
-    });
+    number("--frames", "N", "stop after this many frames",
+           [&o](const std::string& name, const std::string& v) {
+               o.frames = ParseInteger<long>(name, v, 0, LONG_MAX);
+           });
     number("--seconds", "S", "stop after this many seconds of frames",
            [&o](const std::string& name, const std::string& v) { o.seconds = ParseSeconds(name, v); });
     app.add_option("--input", o.inputFile, "scripted pointer input (JSON Lines)");
@@ -74,9 +79,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
     number("--levels", "N", "with --autoplay: stop after this many levels ended",
-           [&o](const std::string& name, const std::string& v) { o.levels = ParseInteger<int>(name, v, 1, INT_MAX); });
+           [&o](const std::string& name, const std::string& v) {
+               o.levels = ParseInteger<int>(name, v, 1, INT_MAX);
+           });
     number("--level", "N", "build this entry of the level list first (0 is the first); the stored count stays",
-           [&o](const std::string& name, const std::string& v) { o.level = ParseInteger<int>(name, v, 0, INT_MAX); });
+           [&o](const std::string& name, const std::string& v) {
+               o.level = ParseInteger<int>(name, v, 0, INT_MAX);
+           });
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
     number("--at", "S", "time of the screenshot, seconds",
            [&o](const std::string& name, const std::string& v) { o.screenshotAt = ParseSeconds(name, v); });
