@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -108,20 +109,41 @@ TEST(StoreRun, AStorePathThatIsADirectoryPlaysFromNothingAndKeepsTheDirectory) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "data/progress.sqlite/inside"));
 }
 
-TEST(StoreRun, AReadOnlyStoreFilePlaysFromItsValues) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes a file whatever its mode says; the locked and full cases stand in";
-    TempDir dir;
-    MakeStore(dir, {{"PlayerMoney", 40}});
-    const std::string file = dir / "data/progress.sqlite";
-    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    ASSERT_EQ(chmod((dir / "data").c_str(), 0555), 0);
-    const test::Run r = RunGame(kPlay + " --data-dir " + dir / "data", dir);
-    chmod((dir / "data").c_str(), 0755);
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, kNotice), 1) << r.err;
-    EXPECT_GE(nlohmann::json::parse(r.out)["money"].get<int>(), 40);
-    EXPECT_EQ(Connection(file).Read().at("PlayerMoney"), 40);
+// Root writes whatever the modes say, so as root the game runs as nobody, for whom they hold.
+TEST(StoreRun, AReadOnlyDataDirPlaysFromWhatItHolds) {
+    std::string asUser;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    struct Case {
+        std::string name;
+        bool withStore;
+        int money;
+    };
+    const Case cases[] = {{"a read-only store in a read-only folder", true, 40},
+                          {"an empty read-only folder", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        const std::string file = dir / "data/progress.sqlite";
+        if (c.withStore) {
+            MakeStore(dir, {{"PlayerMoney", 40}});
+            ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        } else {
+            std::filesystem::create_directories(dir.Path() / "data");
+        }
+        ASSERT_EQ(chmod((dir / "data").c_str(), 0555), 0);
+        const test::Run r = RunGame(kPlay + " --data-dir " + dir / "data", dir, asUser);
+        chmod((dir / "data").c_str(), 0755);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Occurrences(r.err, kNotice), 1) << r.err;
+        EXPECT_GE(nlohmann::json::parse(r.out)["money"].get<int>(), c.money) << r.out;
+        if (c.withStore) {
+            EXPECT_EQ(Connection(file).Read(), (Values{{"PlayerMoney", 40}, {"LastLevelIndex", 0}}));
+        }
+    }
 }
 
 TEST(StoreRun, NegativeStoredValuesCountAsNone) {
