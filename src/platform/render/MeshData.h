@@ -16,6 +16,11 @@ struct MeshData {
     std::vector<std::uint32_t> triangles;  // counter-clockwise seen from outside
     std::vector<glm::vec3> normals;        // filled by RecalculateNormals
     std::vector<glm::vec4> tangents;       // xyz tangent, w = bitangent sign; by RecalculateTangents
+    // Optional, one per position when present: vertex colours (multiplying the base colour), and for
+    // skinned meshes up to four bone indices with their weights (unused slots weigh 0).
+    std::vector<glm::vec4> colours;
+    std::vector<glm::uvec4> joints;
+    std::vector<glm::vec4> weights;
 
     // Angle-weighted face normals, smoothed across vertices that share a position when their faces meet
     // at less than smoothingDegrees (so UV seams vanish but a box keeps its hard edges).

@@ -3,10 +3,13 @@
 // use, so the asset and every other renderer keep theirs. The SceneRenderer draws it while active.
 #pragma once
 
+#include <glm/mat4x4.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshData.h"
 
 namespace oob {
 
@@ -30,6 +33,11 @@ public:
     // This renderer's own material, copied from the shared one on first call; null without a material.
     Material* MaterialForWrite();
     bool HasOwnMaterial() const { return _material && _material == _own; }
+
+    // A skinned renderer (anim/) draws this mesh instead of its object's MeshHolder, bent by the matrices
+    // SkinPose gives (mesh space to world space, one per bone); false there draws nothing this frame.
+    virtual std::shared_ptr<const MeshData> SkinnedMesh() const { return nullptr; }
+    virtual bool SkinPose(std::vector<glm::mat4>& /*out*/) const { return false; }
 
 private:
     std::shared_ptr<Material> _material;

@@ -43,6 +43,8 @@ struct MeshDraw {
     const GpuMesh* mesh = nullptr;
     const Material* material = nullptr;
     glm::mat4 model{1};
+    // Skinned: vertex positions go through the weighted bone matrices (at most kMaxBones) before model.
+    std::span<const glm::mat4> bones;
 };
 
 // A UI rectangle: plain colour when the sprite has no texture, else colour x sprite.
@@ -76,6 +78,9 @@ struct FrameStats {
 
 class Renderer {
 public:
+    // The lit shader's bone array (uBones) holds this many.
+    static constexpr std::size_t kMaxBones = 32;
+
     // The shaders every frame needs: lit, fluid, unlit and sky, from <name>.vert and <name>.frag in
     // shaderDir.
     static std::vector<std::string> BuiltInShaders();
