@@ -1,10 +1,11 @@
 #version 330 core
-// Directional light, ambient, base colour (times _BaseMap), emission; _Smoothness adds a highlight.
+// Directional light, ambient, base colour (times _BaseMap and the vertex colour), emission; _Smoothness adds a highlight.
 precision highp float;
 
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
@@ -22,7 +23,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
-    vec4 base = _BaseColor * texture(_BaseMap, vUv);
+    vec4 base = _BaseColor * vColor * texture(_BaseMap, vUv);
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float shininess = exp2(10.0 * _Smoothness + 1.0);
     float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);

@@ -9,6 +9,7 @@
 #include "game/ScriptableInitializer.h"
 #include "game/UIManager.h"
 #include "oobleck/Water.h"
+#include "platform/anim/AnimContent.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
@@ -54,6 +55,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     RegisterPhysicsTypes(registry);
+    RegisterAnimContent(registry);
     registry.AddEnum<TextLabel::Alignment>(
         {{"Left", TextLabel::Alignment::Left}, {"Centre", TextLabel::Alignment::Centre},
          {"Right", TextLabel::Alignment::Right}});

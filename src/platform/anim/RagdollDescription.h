@@ -29,10 +29,11 @@ struct RagdollBone {
     glm::vec3 center{0};
     float mass = 1;
 
-    // The joint sits at the bone's origin and ties it to the parent bone.
-    // ConeTwist: the twist axis is `axis`; swing1 and swing2 are the cone's half-angles about the other
-    // two axes in their x, y, z order; twist the half-angle about `axis`, all in degrees.
-    // Hinge: turns about `hingeAxis` (bone space) from `low` to `high` degrees, 0 being the rest pose.
+    // The joint sits at the bone's origin and ties it to the parent bone; angles are in degrees from
+    // the rest pose. Every bone runs along its local +y (from its joint towards its child).
+    // ConeTwist: twist is the half-angle about local y; swing1 and swing2 the cone's half-angles about
+    // local x and local z.
+    // Hinge: turns about `hingeAxis` (bone space, right-hand rule) from `low` to `high`.
     RagdollJointType joint = RagdollJointType::None;
     float swing1 = 0, swing2 = 0, twist = 0;
     glm::vec3 hingeAxis{1, 0, 0};

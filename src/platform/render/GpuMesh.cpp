@@ -10,7 +10,7 @@
 namespace oob {
 
 namespace {
-constexpr int kFloats = 12;  // position 3, normal 3, uv 2, tangent 4
+constexpr int kFloats = 12;  // position 3, normal 3, uv 2, tangent 4; then colour 4, joints 4, weights 4 if any
 }
 
 GpuMesh::GpuMesh(const MeshData& source) {
@@ -24,14 +24,23 @@ GpuMesh::GpuMesh(const MeshData& source) {
         data = &completed;
     }
 
+    const bool coloured = data->colours.size() == count;
+    const bool skinned = data->joints.size() == count && data->weights.size() == count;
+    const int floats = kFloats + (coloured ? 4 : 0) + (skinned ? 8 : 0);
     std::vector<float> vertices;
-    vertices.reserve(count * kFloats);
+    vertices.reserve(count * size_t(floats));
     if (count > 0) _min = _max = data->positions[0];
     for (size_t i = 0; i < count; ++i) {
         glm::vec3 p = data->positions[i], n = data->normals[i];
         glm::vec2 uv = i < data->uvs.size() ? data->uvs[i] : glm::vec2(0);
         glm::vec4 t = data->tangents[i];
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w});
+        if (coloured) vertices.insert(vertices.end(), {data->colours[i].x, data->colours[i].y, data->colours[i].z, data->colours[i].w});
+        if (skinned) {
+            const glm::uvec4 j = data->joints[i];
+            const glm::vec4 w = data->weights[i];
+            vertices.insert(vertices.end(), {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+        }
         _min = glm::min(_min, p);
         _max = glm::max(_max, p);
     }
@@ -47,7 +56,7 @@ GpuMesh::GpuMesh(const MeshData& source) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_indexCount * sizeof(std::uint32_t)),
                  data->triangles.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kFloats * sizeof(float);
+    const GLsizei stride = GLsizei(size_t(floats) * sizeof(float));
     auto attribute = [&](unsigned slot, int size, int offset) {
         glEnableVertexAttribArray(slot);
         glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
@@ -57,6 +66,15 @@ GpuMesh::GpuMesh(const MeshData& source) {
     attribute(attribute::kNormal, 3, 3);
     attribute(attribute::kUv, 2, 6);
     attribute(attribute::kTangent, 4, 8);
+    int next = kFloats;
+    if (coloured) {
+        attribute(attribute::kColour, 4, next);
+        next += 4;
+    }
+    if (skinned) {
+        attribute(attribute::kJoints, 4, next);
+        attribute(attribute::kWeights, 4, next + 4);
+    }
     glBindVertexArray(0);
 }
 

@@ -29,8 +29,19 @@ const GpuMesh* MeshCache::For(const MeshHolder& holder) {
     return it->second.get();
 }
 
+const GpuMesh* MeshCache::For(const std::shared_ptr<const MeshData>& data) {
+    if (!data || data->triangles.empty()) return nullptr;
+    Shared& entry = _shared[data.get()];
+    if (entry.data.lock() != data || !entry.mesh) {
+        entry.data = data;
+        entry.mesh = std::make_unique<GpuMesh>(*data);
+    }
+    return entry.mesh.get();
+}
+
 void MeshCache::DropUnused() {
     std::erase_if(_custom, [](const auto& entry) { return entry.second.token.expired(); });
+    std::erase_if(_shared, [](const auto& entry) { return entry.second.data.expired(); });
 }
 
 }  // namespace oob

@@ -20,6 +20,8 @@ class MeshCache {
 public:
     // Null when there is nothing to draw: an unknown name (said once in the log) or an empty mesh.
     const GpuMesh* For(const MeshHolder& holder);
+    // A shared mesh asset (a character's skin): uploaded once, dropped once the asset is gone.
+    const GpuMesh* For(const std::shared_ptr<const MeshData>& data);
     // Frees the custom meshes of destroyed holders; the SceneRenderer calls it once a frame.
     void DropUnused();
     std::size_t CustomCount() const { return _custom.size(); }
@@ -34,6 +36,11 @@ private:
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> _primitives;
     std::set<std::string, std::less<>> _unknown;
     std::unordered_map<const MeshHolder*, Custom> _custom;
+    struct Shared {
+        std::weak_ptr<const MeshData> data;
+        std::unique_ptr<GpuMesh> mesh;
+    };
+    std::unordered_map<const MeshData*, Shared> _shared;
 };
 
 }  // namespace oob

@@ -79,6 +79,8 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->lightDirection = shader->Location("uLightDirection");
     program->lightColour = shader->Location("uLightColor");
     program->ambientColour = shader->Location("uAmbientColor");
+    program->bones = shader->Location("uBones[0]");
+    program->boneCount = shader->Location("uBoneCount");
     for (const ShaderProgram::Uniform& uniform : shader->Uniforms())
         if (uniform.name.starts_with('_'))
             program->bindings.push_back(
@@ -164,6 +166,10 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.lightDirection, -glm::normalize(light.direction));
     ShaderProgram::Set(program.lightColour, light.colour * light.intensity);
     ShaderProgram::Set(program.ambientColour, light.ambient);
+    // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
+    const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
+    ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
+    if (skinned) ShaderProgram::Set(program.bones, draw.bones);
     Apply(program, *draw.material);
     draw.mesh->Draw();
     ++_stats.drawCalls;

@@ -23,6 +23,7 @@ struct Renderer::Program {
     std::unique_ptr<ShaderProgram> shader;
     int model = -1, view = -1, projection = -1, normalMatrix = -1, cameraPosition = -1;
     int lightDirection = -1, lightColour = -1, ambientColour = -1;
+    int bones = -1, boneCount = -1;
     std::vector<Binding> bindings;
 };
 

@@ -125,8 +125,25 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     const Lighting lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
 
     _draws.clear();
+    _bones.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> boneRanges;  // draw index -> first bone, count
     for (const Collected::Mesh& mesh : found.meshes) {
         const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
+        if (auto skin = mesh.renderer->SkinnedMesh()) {
+            // Bone matrices are in world space; the model matrix only carries the interpolation.
+            const std::size_t first = _bones.size();
+            std::vector<glm::mat4> pose;
+            const GpuMesh* gpu = material ? _meshes.For(skin) : nullptr;
+            if (!gpu || !mesh.renderer->SkinPose(pose)) continue;
+            _bones.insert(_bones.end(), pose.begin(), pose.end());
+            glm::mat4 model(1);
+            if (mesh.motion && stepBlend < 1)
+                model = mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mesh.motion->Object().WorldMatrix());
+            boneRanges.emplace_back(_draws.size(), first);
+            ResolveTextures(*material);
+            _draws.push_back({gpu, material.get(), model});
+            continue;
+        }
         const MeshHolder* holder = mesh.renderer->GetComponent<MeshHolder>();
         if (!material || !holder) continue;
         const GpuMesh* gpu = _meshes.For(*holder);
@@ -141,6 +158,11 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
                         : mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mover.WorldMatrix()) * model;
         }
         _draws.push_back({gpu, material.get(), model});
+    }
+    for (std::size_t i = 0; i < boneRanges.size(); ++i) {
+        const auto [draw, first] = boneRanges[i];
+        const std::size_t end = i + 1 < boneRanges.size() ? boneRanges[i + 1].second : _bones.size();
+        _draws[draw].bones = std::span<const glm::mat4>(_bones.data() + first, end - first);
     }
     _effects.clear();
     for (const Collected::Effect& effect : found.effects)

@@ -68,6 +68,7 @@ private:
     std::shared_ptr<Material> _defaultSky;
     std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
     std::vector<MeshDraw> _draws;                                     // reused every frame
+    std::vector<glm::mat4> _bones;                                    // skinned draws' poses, this frame
     std::vector<TextRun> _runs;
     ParticleDrawer _particles;
     std::vector<ParticleDrawer::Item> _effects;  // reused every frame

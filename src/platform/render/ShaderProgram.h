@@ -6,6 +6,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,7 @@ public:
     static void Set(int location, const glm::vec4& value);
     static void Set(int location, const glm::mat3& value);
     static void Set(int location, const glm::mat4& value);
+    static void Set(int location, std::span<const glm::mat4> values);
 
 private:
     ShaderProgram() = default;
@@ -60,6 +62,8 @@ constexpr unsigned kNormal = 1;
 constexpr unsigned kUv = 2;
 constexpr unsigned kTangent = 3;
 constexpr unsigned kColour = 4;
+constexpr unsigned kJoints = 5;
+constexpr unsigned kWeights = 6;
 }  // namespace attribute
 
 }  // namespace oob

@@ -1,0 +1,34 @@
+#include "platform/anim/CharacterModel.h"
+
+#include <fstream>
+#include <tiny_gltf.h>
+
+#include "platform/anim/CharacterReader.h"
+
+namespace oob {
+
+std::shared_ptr<CharacterModel> CharacterModel::Load(const std::filesystem::path& file, CharacterFileError* error) {
+    CharacterFileError ignored;
+    if (!error) error = &ignored;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        *error = {"", "no such file"};
+        return nullptr;
+    }
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model gltf;
+    std::string err, warn;
+    if (!loader.LoadBinaryFromFile(&gltf, &err, &warn, file.string())) {
+        *error = {"", "not a readable glTF binary: " + (err.empty() ? std::string("unknown error") : err)};
+        return nullptr;
+    }
+    return CharacterReader(gltf).Read(error);
+}
+
+int CharacterModel::BoneIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < _bones.size(); ++i)
+        if (_bones[i].name == name) return int(i);
+    return -1;
+}
+
+}  // namespace oob

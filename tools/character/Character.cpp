@@ -1,0 +1,84 @@
+#include "Character.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+#include "SurfaceNets.h"
+
+namespace oob::character {
+
+namespace {
+
+float SegmentDistance(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 ab = b - a;
+    const float length2 = glm::dot(ab, ab);
+    const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + ab * t));
+}
+
+}  // namespace
+
+Character Character::Player() {
+    Character character;
+    character.plan = BodyPlan::Player();
+    const BodyPlan& plan = character.plan;
+    MeshingOptions options;
+    plan.Bounds(options.lo, options.hi);
+    options.cell = 0.025f;
+    // Where a thin part meets the grid badly the net pinches; a grid shifted by a fraction of a cell
+    // does not. The shifts are fixed, so the output stays the same on every run.
+    const glm::vec3 lo = options.lo;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        options.lo = lo - glm::vec3(0.37f, 0.61f, 0.23f) * (float(attempt) * options.cell / 16.0f);
+        character.mesh = SurfaceNets([&](glm::vec3 p) { return plan.Distance(p); },
+                                     [&](glm::vec3 p) { return plan.Gradient(p); }, options);
+        if (IsClosedManifold(character.mesh)) break;
+    }
+    MeshData& mesh = character.mesh;
+    mesh.normals.reserve(mesh.positions.size());
+    mesh.colours.reserve(mesh.positions.size());
+    for (const glm::vec3& p : mesh.positions) {
+        mesh.normals.push_back(glm::normalize(plan.Gradient(p)));
+        mesh.colours.push_back(plan.ColourAt(p));
+    }
+    ComputeWeights(plan, mesh);
+    return character;
+}
+
+void ComputeWeights(const BodyPlan& plan, MeshData& mesh) {
+    mesh.joints.assign(mesh.positions.size(), glm::uvec4(0));
+    mesh.weights.assign(mesh.positions.size(), glm::vec4(0));
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        // Distance beyond the bone's own thickness, so a thick thigh and a thin wrist weigh alike.
+        std::vector<std::pair<float, std::uint32_t>> scored;
+        for (std::size_t b = 0; b < plan.bones.size(); ++b) {
+            const PlanBone& bone = plan.bones[b];
+            const float d = std::max(0.0f, SegmentDistance(mesh.positions[v], bone.head, bone.tail) - bone.radius);
+            const float w = 1.0f / std::pow(d + 0.02f, 4.0f);
+            scored.emplace_back(w, std::uint32_t(b));
+        }
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::array<float, 4> w{};
+        float total = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            w[i] = scored[i].first;
+            total += w[i];
+        }
+        // Drop what hardly counts, so a vertex is not pulled by a far bone's tiny share.
+        float kept = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (w[i] / total < 0.02f) w[i] = 0;
+            kept += w[i];
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            mesh.joints[v][int(i)] = w[i] > 0 ? scored[i].second : 0;
+            mesh.weights[v][int(i)] = w[i] / kept;
+        }
+        // Make the sum exactly 1 in floats: the largest share takes the rounding.
+        mesh.weights[v][0] = 1.0f - (mesh.weights[v][1] + mesh.weights[v][2] + mesh.weights[v][3]);
+    }
+}
+
+}  // namespace oob::character

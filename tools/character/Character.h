@@ -1,0 +1,31 @@
+// The generated player: its body plan, the skinned mesh made from it (normals from the field, vertex
+// colours, at most four bone weights a vertex) and the two files the game reads, written byte for byte
+// the same on every run. oobleck_character calls it; the anim tests compare its output with the committed
+// files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "BodyPlan.h"
+#include "platform/render/MeshData.h"
+
+namespace oob::character {
+
+struct Character {
+    BodyPlan plan;
+    MeshData mesh;  // positions, normals, colours, joints (plan bone indices), weights, triangles
+
+    static Character Player();
+};
+
+// Skin weights from each vertex's distance to the bones' segments, falling off smoothly, the four
+// strongest kept and normalised.
+void ComputeWeights(const BodyPlan& plan, MeshData& mesh);
+
+// The glTF binary: the mesh, a skin with inverse bind matrices and the bone nodes with rest TRS.
+bool WriteGlb(const Character& character, const std::filesystem::path& file, std::string* error);
+// The ragdoll description (a RagdollDescription data asset) of the character's bones.
+bool WriteRagdoll(const Character& character, const std::filesystem::path& file, std::string* error);
+
+}  // namespace oob::character
