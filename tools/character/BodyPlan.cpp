@@ -126,14 +126,16 @@ BodyPlan BodyPlan::Player() {
     ellipsoid(head, {0, 1.06f, 0.01f}, {0.185f, 0.175f, 0.17f}, Skin, 0.06f);
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? 1.0f : -1.0f;
-        Shape eye;
+        Decal eye;
         eye.bone = head;
-        eye.a = eye.b = glm::vec3(0.062f * s, 1.08f, 0.162f);
-        eye.ra = eye.rb = 0.028f;
+        eye.from = {0, 1.06f, 0.01f};
+        eye.direction = glm::normalize(glm::vec3(0.36f * s, 0.12f, 0.92f));
+        eye.radii = {0.029f, 0.037f, 0.008f};
         eye.colour = Dark;
-        eye.blend = 0.01f;
-        plan.shapes.push_back(eye);
+        plan.decals.push_back(eye);
     }
+    plan.waist = 0.545f;
+    plan.collar = 0.845f;
     for (int side = 0; side < 2; ++side) {
         const PlanBone& upper = plan.bones[std::size_t(arms[side][0])];
         const PlanBone& lower = plan.bones[std::size_t(arms[side][1])];
@@ -175,7 +177,10 @@ glm::vec4 BodyPlan::ColourAt(glm::vec3 p) const {
             best = i;
         }
     }
-    return colours[std::size_t(shapes[best].colour)];
+    const Shape& shape = shapes[best];
+    const bool torso = shape.bone <= 3;  // hips, spine, chest, neck
+    if (torso) return colours[std::size_t(p.y < waist ? shapes[0].colour : p.y < collar ? shapes[2].colour : shapes[3].colour)];
+    return colours[std::size_t(shape.colour)];
 }
 
 void BodyPlan::Bounds(glm::vec3& lo, glm::vec3& hi) const {

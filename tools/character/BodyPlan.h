@@ -32,10 +32,24 @@ struct Shape {
     float blend = 0.05f;  // smooth-minimum width with the rest of the body
 };
 
+// A flat disc on the surface (an eye), a closed mesh of its own so its outline stays round: where the ray
+// from `from` along `direction` leaves the body, facing out, with half-axes `radii` (the last across the
+// surface).
+struct Decal {
+    int bone = 0;
+    glm::vec3 from{0}, direction{0, 0, 1};
+    glm::vec3 radii{0.03f, 0.03f, 0.01f};
+    int colour = 0;
+};
+
 struct BodyPlan {
     std::vector<PlanBone> bones;
     std::vector<Shape> shapes;
+    std::vector<Decal> decals;
     std::vector<glm::vec4> colours;
+    // Torso colours change at these heights rather than where one shape takes over from the next, so
+    // the waist and the collar are straight lines.
+    float waist = 0, collar = 0;
 
     // The toy runner: big head, short limbs, arms slightly down, facing +z, feet on y = 0.
     static BodyPlan Player();

@@ -18,6 +18,46 @@ float SegmentDistance(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     return glm::length(p - (a + ab * t));
 }
 
+// A flattened sphere of 12 x 8 faces sitting on the surface, wholly on its bone.
+void AddDecal(const BodyPlan& plan, const Decal& decal, MeshData& mesh) {
+    // Where the ray leaves the body: halve the step between inside and outside.
+    float inside = 0, outside = 0.5f;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (inside + outside);
+        (plan.Distance(decal.from + decal.direction * mid) < 0 ? inside : outside) = mid;
+    }
+    const glm::vec3 surface = decal.from + decal.direction * outside;
+    const glm::vec3 z = glm::normalize(plan.Gradient(surface));
+    const glm::vec3 x = glm::normalize(glm::cross(glm::vec3(0, 1, 0), z));
+    const glm::vec3 y = glm::cross(z, x);
+    const glm::vec3 centre = surface - z * (decal.radii.z * 0.3f);
+    constexpr int kRings = 8, kSegments = 12;
+    const std::uint32_t first = std::uint32_t(mesh.positions.size());
+    auto add = [&](float polar, float around) {
+        const glm::vec3 unit(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar));
+        mesh.positions.push_back(centre + x * (unit.x * decal.radii.x) + y * (unit.y * decal.radii.y) + z * (unit.z * decal.radii.z));
+        mesh.normals.push_back(glm::normalize(x * (unit.x / decal.radii.x) + y * (unit.y / decal.radii.y) + z * (unit.z / decal.radii.z)));
+        mesh.colours.push_back(plan.colours[std::size_t(decal.colour)]);
+        mesh.joints.push_back(glm::uvec4(std::uint32_t(decal.bone), 0, 0, 0));
+        mesh.weights.push_back(glm::vec4(1, 0, 0, 0));
+    };
+    const float pi = 3.14159265f;
+    add(0, 0);
+    for (int ring = 1; ring < kRings; ++ring)
+        for (int s = 0; s < kSegments; ++s) add(pi * float(ring) / kRings, 2 * pi * float(s) / kSegments);
+    add(pi, 0);
+    const std::uint32_t last = std::uint32_t(mesh.positions.size()) - 1;
+    auto at = [&](int ring, int s) { return first + 1 + std::uint32_t((ring - 1) * kSegments + (s % kSegments)); };
+    for (int s = 0; s < kSegments; ++s) {
+        mesh.AddTriangle(first, at(1, s), at(1, s + 1));
+        for (int ring = 1; ring + 1 < kRings; ++ring) {
+            mesh.AddTriangle(at(ring, s), at(ring + 1, s), at(ring + 1, s + 1));
+            mesh.AddTriangle(at(ring, s), at(ring + 1, s + 1), at(ring, s + 1));
+        }
+        mesh.AddTriangle(last, at(kRings - 1, s + 1), at(kRings - 1, s));
+    }
+}
+
 }  // namespace
 
 Character Character::Player() {
@@ -44,6 +84,7 @@ Character Character::Player() {
         mesh.colours.push_back(plan.ColourAt(p));
     }
     ComputeWeights(plan, mesh);
+    for (const Decal& decal : plan.decals) AddDecal(plan, decal, mesh);
     return character;
 }
 
