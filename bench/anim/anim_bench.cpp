@@ -13,6 +13,8 @@
 #include "platform/core/Scene.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MaterialFile.h"
+#include "platform/render/MeshHolder.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/window/Window.h"
 
@@ -61,7 +63,9 @@ void BM_SkinMatrices(benchmark::State& state) {
     state.counters["bones"] = double(matrices.size());
 }
 
-void BM_DrawSkinnedCharacter(benchmark::State& state) {
+// skinned: the character on its skeleton; else the same mesh unskinned, as a plain custom mesh, for the
+// shader's own share of the cost.
+void DrawCharacter(benchmark::State& state, bool skinned) {
     WindowOptions options;
     options.offscreen = true;
     options.vsync = false;
@@ -81,8 +85,18 @@ void BM_DrawSkinnedCharacter(benchmark::State& state) {
                                                 glm::vec3(0, 1, 0)));
         camera.AddComponent<Camera>();
         scene.CreateObject("Sun").AddComponent<DirectionalLight>();
-        SkinnedMeshRenderer& skin = AddCharacter(scene, Load());
+        const auto model = Load();
+        SkinnedMeshRenderer& skin = AddCharacter(scene, model);
         skin.SetSharedMaterial(material);
+        if (!skinned) {
+            skin.SetEnabled(false);
+            SceneObject& plain = scene.CreateObject("Plain");
+            MeshData data = *model->Mesh();
+            data.joints.clear();
+            data.weights.clear();
+            plain.AddComponent<MeshHolder>().SetCustomMesh(std::move(data));
+            plain.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+        }
         const Viewport viewport{0, 0, window->DrawableSize().x, window->DrawableSize().y};
         renderer->Draw(scene, viewport);  // the first frame uploads the mesh
         Renderer::Finish();
@@ -99,9 +113,13 @@ void BM_DrawSkinnedCharacter(benchmark::State& state) {
     window.reset();
 }
 
+void BM_DrawSkinnedCharacter(benchmark::State& state) { DrawCharacter(state, true); }
+void BM_DrawSameMeshUnskinned(benchmark::State& state) { DrawCharacter(state, false); }
+
 BENCHMARK(BM_LoadCharacter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinMatrices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSkinnedCharacter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawSameMeshUnskinned)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oob
