@@ -10,6 +10,7 @@
 #include "platform/anim/Skeleton.h"
 #include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/InterpolatedMotion.h"
 
 namespace oob {
 namespace {
@@ -131,6 +132,27 @@ TEST_F(RenderGlCharacter, FollowsARebindingToAnotherSkeleton) {
     partial.pop_back();
     skin.SetBones(ragdoll.RootBone(), partial);
     EXPECT_EQ(FigurePixels(DrawAndRead()), 0);
+}
+
+// Like every renderer below a fixed-step mover, the skin is drawn between the mover's last two steps.
+TEST_F(RenderGlCharacter, IsDrawnInterpolatedBelowItsMover) {
+    AddCamera({0, 0.7f, 4.5f}, {0, 0.6f, 0});
+    SceneObject& body = scene->CreateObject("Body");
+    auto& motion = body.AddComponent<InterpolatedMotion>();
+    body.SetLocalPosition({-0.7f, 0, 0});
+    SkinnedMeshRenderer& skin = AddCharacter({0, 0, 0});
+    skin.Bones().front()->Parent()->SetParent(&body, false);
+    skin.Object().SetParent(&body, false);
+    motion.OnFixedStep();  // the step starts here
+    body.SetLocalPosition({0.7f, 0, 0});
+
+    const glm::ivec2 left = ToImage({-0.7f, 0.72f, 0.1f}), right = ToImage({0.7f, 0.72f, 0.1f});
+    Bitmap start = DrawAndRead(0);
+    EXPECT_FALSE(IsSky(start.At(left.x, left.y)));
+    EXPECT_TRUE(IsSky(start.At(right.x, right.y)));
+    Bitmap end = DrawAndRead(1);
+    EXPECT_TRUE(IsSky(end.At(left.x, left.y)));
+    EXPECT_FALSE(IsSky(end.At(right.x, right.y)));
 }
 
 // Bone matrices are per draw: a plain mesh drawn after the character is not bent by its pose.
