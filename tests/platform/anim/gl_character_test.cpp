@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "LevelScene.h"
 #include "SceneFixture.h"
 #include "platform/anim/RagdollSkeleton.h"
 #include "platform/anim/Skeleton.h"
@@ -132,6 +133,32 @@ TEST_F(RenderGlCharacter, FollowsARebindingToAnotherSkeleton) {
     partial.pop_back();
     skin.SetBones(ragdoll.RootBone(), partial);
     EXPECT_EQ(FigurePixels(DrawAndRead()), 0);
+}
+
+// In a level, where the placeholder capsule stood, seen by the level's camera: the figure stands out from
+// the road and the sky behind it.
+TEST_F(RenderGlCharacter, StandsOutInALevel) {
+    scene = std::make_unique<Scene>();
+    test::LevelScene level = test::BuildLevelScene(*scene, OOBLECK_SOURCE_CONTENT);
+    ASSERT_TRUE(level.error.empty()) << level.error;
+    std::string error;
+    RenderSettings::SetSkybox(LoadMaterialFile(OOBLECK_SOURCE_CONTENT "/materials/sky.json", error));
+    const glm::vec3 feet = level.player->WorldPosition() - glm::vec3(0, 0.6f, 0);
+    level.player->SetActive(false);
+    for (std::size_t i = 0; i < scene->RootCount(); ++i)
+        if (scene->Root(i).GetComponent<Canvas>()) scene->Root(i).SetActive(false);  // the picture, not the UI
+    Bitmap without = DrawAndRead();
+    AddCharacter(feet);  // facing +z, towards this camera, as on the start screen
+    Bitmap with = DrawAndRead();
+    Save(with, "character_in_level.png");
+    int changed = 0;
+    for (float y : {0.3f, 0.7f, 1.05f}) {
+        const glm::ivec2 at = ToImage(feet + glm::vec3(0, y, -0.1f));
+        const glm::ivec3 a(with.At(at.x, at.y)), b(without.At(at.x, at.y));
+        const glm::ivec3 d = glm::abs(a - b);
+        changed += d.x + d.y + d.z > 90 ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 3) << "legs, body and head each differ clearly from what lies behind them";
 }
 
 // Like every renderer below a fixed-step mover, the skin is drawn between the mover's last two steps.
