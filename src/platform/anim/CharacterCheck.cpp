@@ -17,19 +17,18 @@ struct NamedBone {
 
 CharacterFileError Compare(const CharacterModel& model, const std::vector<NamedBone>& ragdoll) {
     const auto& bones = model.Bones();
-    const std::string prefix;
     for (std::size_t k = 0; k < bones.size() || k < ragdoll.size(); ++k) {
         const std::string at = fmt::format("/bones/{}", k);
         if (k >= ragdoll.size())
-            return {at, fmt::format("{}has no bone \"{}\" (bone {} of the character)", prefix, bones[k].name, k)};
+            return {at, fmt::format("has no bone \"{}\" (bone {} of the character)", bones[k].name, k)};
         if (k >= bones.size())
-            return {at + "/name", fmt::format("{}names \"{}\", but the character has only {} bones", prefix, ragdoll[k].name, bones.size())};
+            return {at + "/name", fmt::format("names \"{}\", but the character has only {} bones", ragdoll[k].name, bones.size())};
         if (ragdoll[k].name != bones[k].name)
-            return {at + "/name", fmt::format("{}names \"{}\" where the character's bone {} in depth-first order is \"{}\"", prefix,
+            return {at + "/name", fmt::format("names \"{}\" where the character's bone {} in depth-first order is \"{}\"",
                                               ragdoll[k].name, k, bones[k].name)};
         const std::string parent = bones[k].parent < 0 ? "" : bones[std::size_t(bones[k].parent)].name;
         if (ragdoll[k].parent != parent)
-            return {at + "/parent", fmt::format("{}gives \"{}\" the parent \"{}\", the character \"{}\"", prefix, ragdoll[k].name,
+            return {at + "/parent", fmt::format("gives \"{}\" the parent \"{}\", the character \"{}\"", ragdoll[k].name,
                                                 ragdoll[k].parent, parent)};
     }
     return {};

@@ -6,6 +6,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "CharacterPose.h"
+#include "platform/anim/CharacterCheck.h"
 #include "platform/anim/RagdollSkeleton.h"
 #include "platform/anim/Skeleton.h"
 #include "platform/anim/SkinnedMeshRenderer.h"
@@ -114,6 +115,14 @@ TEST_F(SkeletonTest, TheRagdollSkeletonHasTheSameBonesAndDescribesEach) {
         EXPECT_EQ(ragdoll.Part(k)->name, anim.Bones()[k]->Name());
     }
     EXPECT_EQ(ragdoll.Part(anim.Bones().size()), nullptr);
+
+    // Names alone do not make it the character's ragdoll: the parents must be the model's too.
+    CharacterFileError error = CompareBones(*model, *ragdoll.ragdoll);
+    EXPECT_EQ(error.pointer, "/bones/1/parent");
+    for (std::size_t k = 1; k < model->Bones().size(); ++k)
+        ragdoll.ragdoll->bones[k].parent = model->Bones()[std::size_t(model->Bones()[k].parent)].name;
+    error = CompareBones(*model, *ragdoll.ragdoll);
+    EXPECT_TRUE(error.message.empty()) << error.pointer << ": " << error.message;
 }
 
 TEST_F(SkeletonTest, ASkinStopsWhenItsBonesDoNotFit) {
