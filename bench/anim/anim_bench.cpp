@@ -72,7 +72,8 @@ void DrawCharacter(benchmark::State& state, bool skinned) {
     std::string error;
     auto window = Window::Create(options, &error);
     auto renderer = window ? SceneRenderer::Create(OOBLECK_SOURCE_CONTENT "/shaders", "", &error) : nullptr;
-    auto material = renderer ? LoadMaterialFile(OOBLECK_SOURCE_CONTENT "/materials/character.json", error) : nullptr;
+    auto material =
+        renderer ? LoadMaterialFile(OOBLECK_SOURCE_CONTENT "/materials/character.json", error) : nullptr;
     if (!material) {
         state.SkipWithError(error.c_str());
         return;
@@ -81,8 +82,8 @@ void DrawCharacter(benchmark::State& state, bool skinned) {
         Scene scene;
         SceneObject& camera = scene.CreateObject("Main Camera");
         camera.SetLocalPosition({0.9f, 0.95f, 2.6f});
-        camera.SetLocalRotation(glm::quatLookAt(glm::normalize(glm::vec3(0, 0.62f, 0) - camera.LocalPosition()),
-                                                glm::vec3(0, 1, 0)));
+        camera.SetLocalRotation(glm::quatLookAt(
+            glm::normalize(glm::vec3(0, 0.62f, 0) - camera.LocalPosition()), glm::vec3(0, 1, 0)));
         camera.AddComponent<Camera>();
         scene.CreateObject("Sun").AddComponent<DirectionalLight>();
         const auto model = Load();

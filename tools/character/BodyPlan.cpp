@@ -32,7 +32,8 @@ float SmoothMin(float a, float b, float k) {
 }
 
 float ShapeDistance(const Shape& shape, glm::vec3 p) {
-    return shape.ellipsoid ? Ellipsoid(p, shape.a, shape.radii) : RoundCone(p, shape.a, shape.b, shape.ra, shape.rb);
+    return shape.ellipsoid ? Ellipsoid(p, shape.a, shape.radii)
+                           : RoundCone(p, shape.a, shape.b, shape.ra, shape.rb);
 }
 
 // Local +y along the bone; local x as close to world x as the direction allows, so knees and elbows
@@ -64,7 +65,8 @@ BodyPlan BodyPlan::Player() {
         plan.bones.push_back(b);
         return int(plan.bones.size()) - 1;
     };
-    auto cone = [&](int onBone, glm::vec3 a, glm::vec3 b, float ra, float rb, int colour, float blend = 0.04f) {
+    auto cone = [&](int onBone, glm::vec3 a, glm::vec3 b, float ra, float rb, int colour,
+                    float blend = 0.04f) {
         Shape s;
         s.bone = onBone;
         s.a = a;
@@ -103,7 +105,8 @@ BodyPlan BodyPlan::Player() {
         const glm::vec3 shoulder(0.14f * s, 0.80f, 0);
         const glm::vec3 elbow = shoulder + dir * upperArm;
         const glm::vec3 wrist = elbow + dir * lowerArm;
-        const char* names[2][3] = {{"UpperArm.L", "LowerArm.L", "Hand.L"}, {"UpperArm.R", "LowerArm.R", "Hand.R"}};
+        const char* names[2][3] = {{"UpperArm.L", "LowerArm.L", "Hand.L"},
+                                   {"UpperArm.R", "LowerArm.R", "Hand.R"}};
         arms[side][0] = bone(names[side][0], chest, shoulder, elbow, 0.05f);
         arms[side][1] = bone(names[side][1], arms[side][0], elbow, wrist, 0.045f);
         arms[side][2] = bone(names[side][2], arms[side][1], wrist, wrist + dir * hand, 0.05f);
@@ -111,8 +114,10 @@ BodyPlan BodyPlan::Player() {
     int legs[2][3];
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? 1.0f : -1.0f;
-        const char* names[2][3] = {{"UpperLeg.L", "LowerLeg.L", "Foot.L"}, {"UpperLeg.R", "LowerLeg.R", "Foot.R"}};
-        const glm::vec3 hip(0.085f * s, 0.45f, 0), knee(0.085f * s, 0.27f, 0.005f), ankle(0.085f * s, 0.085f, -0.01f);
+        const char* names[2][3] = {{"UpperLeg.L", "LowerLeg.L", "Foot.L"},
+                                   {"UpperLeg.R", "LowerLeg.R", "Foot.R"}};
+        const glm::vec3 hip(0.085f * s, 0.45f, 0), knee(0.085f * s, 0.27f, 0.005f),
+            ankle(0.085f * s, 0.085f, -0.01f);
         legs[side][0] = bone(names[side][0], hips, hip, knee, 0.07f);
         legs[side][1] = bone(names[side][1], legs[side][0], knee, ankle, 0.06f);
         legs[side][2] = bone(names[side][2], legs[side][1], ankle, {0.085f * s, 0.04f, 0.13f}, 0.05f);
@@ -155,7 +160,8 @@ BodyPlan BodyPlan::Player() {
 
 float BodyPlan::Distance(glm::vec3 p) const {
     float d = ShapeDistance(shapes.front(), p);
-    for (std::size_t i = 1; i < shapes.size(); ++i) d = SmoothMin(d, ShapeDistance(shapes[i], p), shapes[i].blend);
+    for (std::size_t i = 1; i < shapes.size(); ++i)
+        d = SmoothMin(d, ShapeDistance(shapes[i], p), shapes[i].blend);
     return d;
 }
 
@@ -179,7 +185,10 @@ glm::vec4 BodyPlan::ColourAt(glm::vec3 p) const {
     }
     const Shape& shape = shapes[best];
     const bool torso = shape.bone <= 3;  // hips, spine, chest, neck
-    if (torso) return colours[std::size_t(p.y < waist ? shapes[0].colour : p.y < collar ? shapes[2].colour : shapes[3].colour)];
+    if (torso)
+        return colours[std::size_t(p.y < waist    ? shapes[0].colour
+                                   : p.y < collar ? shapes[2].colour
+                                                  : shapes[3].colour)];
     return colours[std::size_t(shape.colour)];
 }
 

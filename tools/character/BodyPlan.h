@@ -14,8 +14,8 @@ namespace oob::character {
 struct PlanBone {
     std::string name;
     int parent = -1;
-    glm::vec3 head{0};    // world position in the rest pose (the joint)
-    glm::vec3 tail{0};    // where the bone points: its child's head, or its own end
+    glm::vec3 head{0};               // world position in the rest pose (the joint)
+    glm::vec3 tail{0};               // where the bone points: its child's head, or its own end
     glm::quat rotation{1, 0, 0, 0};  // world rest rotation: local +y runs from head to tail
     float radius = 0.05f;            // the ragdoll capsule's and the skin falloff's size
 };
@@ -28,7 +28,7 @@ struct Shape {
     glm::vec3 a{0}, b{0};
     float ra = 0, rb = 0;
     glm::vec3 radii{0};
-    int colour = 0;  // index into BodyPlan::colours
+    int colour = 0;       // index into BodyPlan::colours
     float blend = 0.05f;  // smooth-minimum width with the rest of the body
 };
 

@@ -34,9 +34,12 @@ void AddDecal(const BodyPlan& plan, const Decal& decal, MeshData& mesh) {
     constexpr int kRings = 8, kSegments = 12;
     const std::uint32_t first = std::uint32_t(mesh.positions.size());
     auto add = [&](float polar, float around) {
-        const glm::vec3 unit(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar));
-        mesh.positions.push_back(centre + x * (unit.x * decal.radii.x) + y * (unit.y * decal.radii.y) + z * (unit.z * decal.radii.z));
-        mesh.normals.push_back(glm::normalize(x * (unit.x / decal.radii.x) + y * (unit.y / decal.radii.y) + z * (unit.z / decal.radii.z)));
+        const glm::vec3 unit(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
+                             std::cos(polar));
+        mesh.positions.push_back(centre + x * (unit.x * decal.radii.x) + y * (unit.y * decal.radii.y) +
+                                 z * (unit.z * decal.radii.z));
+        mesh.normals.push_back(glm::normalize(x * (unit.x / decal.radii.x) + y * (unit.y / decal.radii.y) +
+                                              z * (unit.z / decal.radii.z)));
         mesh.colours.push_back(plan.colours[std::size_t(decal.colour)]);
         mesh.joints.push_back(glm::uvec4(std::uint32_t(decal.bone), 0, 0, 0));
         mesh.weights.push_back(glm::vec4(1, 0, 0, 0));
@@ -47,7 +50,9 @@ void AddDecal(const BodyPlan& plan, const Decal& decal, MeshData& mesh) {
         for (int s = 0; s < kSegments; ++s) add(pi * float(ring) / kRings, 2 * pi * float(s) / kSegments);
     add(pi, 0);
     const std::uint32_t last = std::uint32_t(mesh.positions.size()) - 1;
-    auto at = [&](int ring, int s) { return first + 1 + std::uint32_t((ring - 1) * kSegments + (s % kSegments)); };
+    auto at = [&](int ring, int s) {
+        return first + 1 + std::uint32_t((ring - 1) * kSegments + (s % kSegments));
+    };
     for (int s = 0; s < kSegments; ++s) {
         mesh.AddTriangle(first, at(1, s), at(1, s + 1));
         for (int ring = 1; ring + 1 < kRings; ++ring) {
@@ -96,11 +101,13 @@ void ComputeWeights(const BodyPlan& plan, MeshData& mesh) {
         std::vector<std::pair<float, std::uint32_t>> scored;
         for (std::size_t b = 0; b < plan.bones.size(); ++b) {
             const PlanBone& bone = plan.bones[b];
-            const float d = std::max(0.0f, SegmentDistance(mesh.positions[v], bone.head, bone.tail) - bone.radius);
+            const float d =
+                std::max(0.0f, SegmentDistance(mesh.positions[v], bone.head, bone.tail) - bone.radius);
             const float w = 1.0f / std::pow(d + 0.02f, 4.0f);
             scored.emplace_back(w, std::uint32_t(b));
         }
-        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(scored.begin(), scored.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         std::array<float, 4> w{};
         float total = 0;
         for (std::size_t i = 0; i < 4; ++i) {

@@ -1,10 +1,11 @@
+#include <tiny_gltf.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
-#include <tiny_gltf.h>
 
 #include "Character.h"
 
@@ -111,18 +112,24 @@ bool WriteGlb(const Character& character, const std::filesystem::path& file, std
     model.accessors[std::size_t(position)].minValues = ToDoubles(glm::value_ptr(lo), 3);
     model.accessors[std::size_t(position)].maxValues = ToDoubles(glm::value_ptr(hi), 3);
     primitive.attributes["POSITION"] = position;
-    primitive.attributes["NORMAL"] = AddAccessor(model, bytes.Add(model, normals, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
-    primitive.attributes["COLOR_0"] = AddAccessor(model, bytes.Add(model, colours, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                                  TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
-    primitive.attributes["JOINTS_0"] = AddAccessor(model, bytes.Add(model, joints, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                                   TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, count);
-    primitive.attributes["WEIGHTS_0"] = AddAccessor(model, bytes.Add(model, weights, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
-    const int inverseBindAccessor = AddAccessor(model, bytes.Add(model, inverseBinds, 0), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                                TINYGLTF_TYPE_MAT4, plan.bones.size());
-    primitive.indices = AddAccessor(model, bytes.Add(model, indices, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
-                                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, indices.size());
+    primitive.attributes["NORMAL"] =
+        AddAccessor(model, bytes.Add(model, normals, TINYGLTF_TARGET_ARRAY_BUFFER),
+                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
+    primitive.attributes["COLOR_0"] =
+        AddAccessor(model, bytes.Add(model, colours, TINYGLTF_TARGET_ARRAY_BUFFER),
+                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
+    primitive.attributes["JOINTS_0"] =
+        AddAccessor(model, bytes.Add(model, joints, TINYGLTF_TARGET_ARRAY_BUFFER),
+                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, count);
+    primitive.attributes["WEIGHTS_0"] =
+        AddAccessor(model, bytes.Add(model, weights, TINYGLTF_TARGET_ARRAY_BUFFER),
+                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
+    const int inverseBindAccessor =
+        AddAccessor(model, bytes.Add(model, inverseBinds, 0), TINYGLTF_COMPONENT_TYPE_FLOAT,
+                    TINYGLTF_TYPE_MAT4, plan.bones.size());
+    primitive.indices =
+        AddAccessor(model, bytes.Add(model, indices, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, indices.size());
     while (bytes.data.size() % 4) bytes.data.push_back(0);
 
     tinygltf::Buffer buffer;

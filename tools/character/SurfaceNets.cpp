@@ -45,7 +45,9 @@ MeshData SurfaceNets(const std::function<float(glm::vec3)>& distance,
     auto sample = [&](int i, int j, int k) {
         return options.lo + glm::vec3(float(i), float(j), float(k)) * options.cell;
     };
-    auto at = [&](int i, int j, int k) { return (std::size_t(k) * std::size_t(ny) + std::size_t(j)) * std::size_t(nx) + std::size_t(i); };
+    auto at = [&](int i, int j, int k) {
+        return (std::size_t(k) * std::size_t(ny) + std::size_t(j)) * std::size_t(nx) + std::size_t(i);
+    };
 
     std::vector<float> field(std::size_t(nx) * std::size_t(ny) * std::size_t(nz));
     for (int k = 0; k < nz; ++k)
@@ -53,8 +55,8 @@ MeshData SurfaceNets(const std::function<float(glm::vec3)>& distance,
             for (int i = 0; i < nx; ++i) field[at(i, j, k)] = distance(sample(i, j, k));
 
     // One vertex per crossed cell, at the mean of its edge crossings.
-    static constexpr std::array<std::array<int, 2>, 12> kEdges = {{{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
+    static constexpr std::array<std::array<int, 2>, 12> kEdges = {
+        {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
     MeshData mesh;
     std::vector<std::int32_t> cellVertex(field.size(), -1);
     for (int k = 0; k + 1 < nz; ++k)
@@ -73,8 +75,10 @@ MeshData SurfaceNets(const std::function<float(glm::vec3)>& distance,
                     const float a = corner[std::size_t(edge[0])], b = corner[std::size_t(edge[1])];
                     if ((a < 0) == (b < 0)) continue;
                     const float t = a / (a - b);
-                    const glm::vec3 pa(float(edge[0] & 1), float((edge[0] >> 1) & 1), float((edge[0] >> 2) & 1));
-                    const glm::vec3 pb(float(edge[1] & 1), float((edge[1] >> 1) & 1), float((edge[1] >> 2) & 1));
+                    const glm::vec3 pa(float(edge[0] & 1), float((edge[0] >> 1) & 1),
+                                       float((edge[0] >> 2) & 1));
+                    const glm::vec3 pb(float(edge[1] & 1), float((edge[1] >> 1) & 1),
+                                       float((edge[1] >> 2) & 1));
                     sum += pa + (pb - pa) * t;
                     ++crossings;
                 }
@@ -118,7 +122,8 @@ MeshData SurfaceNets(const std::function<float(glm::vec3)>& distance,
     std::vector<std::vector<std::uint32_t>> neighbours(mesh.positions.size());
     for (std::size_t t = 0; t < mesh.triangles.size(); t += 3)
         for (int e = 0; e < 3; ++e) {
-            const std::uint32_t a = mesh.triangles[t + std::size_t(e)], b = mesh.triangles[t + std::size_t((e + 1) % 3)];
+            const std::uint32_t a = mesh.triangles[t + std::size_t(e)],
+                                b = mesh.triangles[t + std::size_t((e + 1) % 3)];
             neighbours[a].push_back(b);
         }
     for (auto& p : mesh.positions) p = ProjectToSurface(p, distance, gradient);
@@ -141,7 +146,8 @@ MeshData SurfaceNets(const std::function<float(glm::vec3)>& distance,
         volume += glm::dot(a, glm::cross(b, c));
     }
     if (volume < 0)
-        for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) std::swap(mesh.triangles[t + 1], mesh.triangles[t + 2]);
+        for (std::size_t t = 0; t < mesh.triangles.size(); t += 3)
+            std::swap(mesh.triangles[t + 1], mesh.triangles[t + 2]);
     return mesh;
 }
 

@@ -1,13 +1,15 @@
 #include "platform/anim/CharacterModel.h"
 
-#include <fstream>
 #include <tiny_gltf.h>
+
+#include <fstream>
 
 #include "platform/anim/CharacterReader.h"
 
 namespace oob {
 
-std::shared_ptr<CharacterModel> CharacterModel::Load(const std::filesystem::path& file, CharacterFileError* error) {
+std::shared_ptr<CharacterModel> CharacterModel::Load(const std::filesystem::path& file,
+                                                     CharacterFileError* error) {
     CharacterFileError ignored;
     if (!error) error = &ignored;
     std::error_code ec;

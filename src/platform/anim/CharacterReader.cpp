@@ -1,8 +1,9 @@
 #include "platform/anim/CharacterReader.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
@@ -14,12 +15,18 @@ namespace {
 
 int Components(int type) {
     switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        case TINYGLTF_TYPE_MAT4: return 16;
-        default: return 0;
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        case TINYGLTF_TYPE_MAT4:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -33,15 +40,16 @@ glm::mat4 NodeMatrix(const tinygltf::Node& node) {
     if (node.translation.size() == 3)
         m = glm::translate(m, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
     if (node.rotation.size() == 4)
-        m *= glm::mat4_cast(glm::quat(float(node.rotation[3]), float(node.rotation[0]), float(node.rotation[1]),
-                                      float(node.rotation[2])));
+        m *= glm::mat4_cast(glm::quat(float(node.rotation[3]), float(node.rotation[0]),
+                                      float(node.rotation[1]), float(node.rotation[2])));
     if (node.scale.size() == 3) m = glm::scale(m, glm::vec3(node.scale[0], node.scale[1], node.scale[2]));
     return m;
 }
 
 bool Decompose(const glm::mat4& m, glm::vec3& position, glm::quat& rotation, glm::vec3& scale) {
     position = glm::vec3(m[3]);
-    scale = glm::vec3(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+    scale =
+        glm::vec3(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
     if (scale.x <= 0 || scale.y <= 0 || scale.z <= 0) return false;
     const glm::mat3 r{glm::vec3(m[0]) / scale.x, glm::vec3(m[1]) / scale.y, glm::vec3(m[2]) / scale.z};
     rotation = glm::normalize(glm::quat_cast(r));
@@ -116,21 +124,29 @@ bool CharacterReader::ReadFloats(int index, const std::string& at, int type, std
             const unsigned char* p = data + i * stride;
             float value = 0;
             switch (accessor.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&value, p + c * 4, 4); break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&value, p + c * 4, 4);
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    if (!accessor.normalized) return Fail(fmt::format("/accessors/{}/normalized", index), "expected normalized integers");
+                    if (!accessor.normalized)
+                        return Fail(fmt::format("/accessors/{}/normalized", index),
+                                    "expected normalized integers");
                     value = float(p[c]) / 255.0f;
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    if (!accessor.normalized) return Fail(fmt::format("/accessors/{}/normalized", index), "expected normalized integers");
+                    if (!accessor.normalized)
+                        return Fail(fmt::format("/accessors/{}/normalized", index),
+                                    "expected normalized integers");
                     std::uint16_t v;
                     std::memcpy(&v, p + c * 2, 2);
                     value = float(v) / 65535.0f;
                     break;
                 }
-                default: return Fail(fmt::format("/accessors/{}/componentType", index), "expected floats");
+                default:
+                    return Fail(fmt::format("/accessors/{}/componentType", index), "expected floats");
             }
-            if (!std::isfinite(value)) return Fail(fmt::format("/accessors/{}", index), "holds a value that is not a number");
+            if (!std::isfinite(value))
+                return Fail(fmt::format("/accessors/{}", index), "holds a value that is not a number");
             out[i * std::size_t(n) + std::size_t(c)] = value;
         }
     return true;
@@ -148,15 +164,21 @@ bool CharacterReader::ReadInts(int index, const std::string& at, int type, std::
             const unsigned char* p = data + i * stride;
             std::uint32_t value = 0;
             switch (accessor.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: value = p[c]; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    value = p[c];
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t v;
                     std::memcpy(&v, p + c * 2, 2);
                     value = v;
                     break;
                 }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&value, p + c * 4, 4); break;
-                default: return Fail(fmt::format("/accessors/{}/componentType", index), "expected unsigned integers");
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                    std::memcpy(&value, p + c * 4, 4);
+                    break;
+                default:
+                    return Fail(fmt::format("/accessors/{}/componentType", index),
+                                "expected unsigned integers");
             }
             out[i * std::size_t(n) + std::size_t(c)] = value;
         }
@@ -174,19 +196,22 @@ std::shared_ptr<CharacterModel> CharacterReader::Read(CharacterFileError* error)
 }
 
 bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointToBone) {
-    if (_gltf.skins.size() != 1) return Fail("/skins", fmt::format("expected one skin, found {}", _gltf.skins.size()));
+    if (_gltf.skins.size() != 1)
+        return Fail("/skins", fmt::format("expected one skin, found {}", _gltf.skins.size()));
     _skin = 0;
     const tinygltf::Skin& skin = _gltf.skins[0];
     if (skin.joints.empty()) return Fail("/skins/0/joints", "the skin has no joints");
     if (skin.joints.size() > CharacterModel::kMaxBones)
-        return Fail("/skins/0/joints", fmt::format("{} joints, at most {} are drawn", skin.joints.size(), CharacterModel::kMaxBones));
+        return Fail("/skins/0/joints", fmt::format("{} joints, at most {} are drawn", skin.joints.size(),
+                                                   CharacterModel::kMaxBones));
 
     const std::size_t nodes = _gltf.nodes.size();
     std::vector<int> parentOf(nodes, -1);
     for (std::size_t n = 0; n < nodes; ++n)
         for (std::size_t c = 0; c < _gltf.nodes[n].children.size(); ++c) {
             const int child = _gltf.nodes[n].children[c];
-            if (child < 0 || std::size_t(child) >= nodes || parentOf[std::size_t(child)] >= 0 || std::size_t(child) == n)
+            if (child < 0 || std::size_t(child) >= nodes || parentOf[std::size_t(child)] >= 0 ||
+                std::size_t(child) == n)
                 return Fail(fmt::format("/nodes/{}/children/{}", n, c), "not a node of its own");
             parentOf[std::size_t(child)] = int(n);
         }
@@ -195,12 +220,15 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
     for (std::size_t j = 0; j < skin.joints.size(); ++j) {
         const int node = skin.joints[j];
         const std::string at = fmt::format("/skins/0/joints/{}", j);
-        if (node < 0 || std::size_t(node) >= nodes) return Fail(at, fmt::format("node {} does not exist", node));
+        if (node < 0 || std::size_t(node) >= nodes)
+            return Fail(at, fmt::format("node {} does not exist", node));
         if (jointOfNode[std::size_t(node)] >= 0) return Fail(at, "the same node twice");
         jointOfNode[std::size_t(node)] = int(j);
         const std::string& name = _gltf.nodes[std::size_t(node)].name;
         if (name.empty()) return Fail(fmt::format("/nodes/{}/name", node), "a bone needs a name");
-        if (!names.insert(name).second) return Fail(fmt::format("/nodes/{}/name", node), fmt::format("bone name \"{}\" used twice", name));
+        if (!names.insert(name).second)
+            return Fail(fmt::format("/nodes/{}/name", node),
+                        fmt::format("bone name \"{}\" used twice", name));
     }
     // Exactly one joint whose parent is not a joint: the root.
     int root = -1;
@@ -208,8 +236,10 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
         const int parent = parentOf[std::size_t(node)];
         if (parent >= 0 && jointOfNode[std::size_t(parent)] >= 0) continue;
         if (root >= 0)
-            return Fail("/skins/0/joints", fmt::format("the joints form more than one tree (\"{}\" and \"{}\")",
-                                                       _gltf.nodes[std::size_t(root)].name, _gltf.nodes[std::size_t(node)].name));
+            return Fail(
+                "/skins/0/joints",
+                fmt::format("the joints form more than one tree (\"{}\" and \"{}\")",
+                            _gltf.nodes[std::size_t(root)].name, _gltf.nodes[std::size_t(node)].name));
         root = node;
     }
     if (root < 0) return Fail("/skins/0/joints", "the joints have no root");
@@ -217,7 +247,8 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
     // Depth-first listing; nodes below a joint that are not joints end that branch.
     jointToBone.assign(skin.joints.size(), -1);
     glm::mat4 above(1);  // non-joint ancestors of the root fold into its rest pose
-    for (int p = parentOf[std::size_t(root)]; p >= 0; p = parentOf[std::size_t(p)]) above = NodeMatrix(_gltf.nodes[std::size_t(p)]) * above;
+    for (int p = parentOf[std::size_t(root)]; p >= 0; p = parentOf[std::size_t(p)])
+        above = NodeMatrix(_gltf.nodes[std::size_t(p)]) * above;
     std::vector<std::pair<int, int>> stack = {{root, -1}};
     std::vector<glm::mat4> world;
     while (!stack.empty()) {
@@ -239,11 +270,13 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
     }
     for (std::size_t j = 0; j < skin.joints.size(); ++j)
         if (jointToBone[j] < 0)
-            return Fail(fmt::format("/skins/0/joints/{}", j), "this joint is not below the root through joints only");
+            return Fail(fmt::format("/skins/0/joints/{}", j),
+                        "this joint is not below the root through joints only");
 
     if (skin.inverseBindMatrices >= 0) {
         std::vector<float> values;
-        if (!ReadFloats(skin.inverseBindMatrices, "/skins/0/inverseBindMatrices", TINYGLTF_TYPE_MAT4, values)) return false;
+        if (!ReadFloats(skin.inverseBindMatrices, "/skins/0/inverseBindMatrices", TINYGLTF_TYPE_MAT4, values))
+            return false;
         if (values.size() != skin.joints.size() * 16)
             return Fail("/skins/0/inverseBindMatrices", "expected one matrix per joint");
         for (std::size_t j = 0; j < skin.joints.size(); ++j) {
@@ -252,7 +285,8 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
             model._bones[std::size_t(jointToBone[j])].inverseBind = m;
         }
     } else {
-        for (std::size_t b = 0; b < model._bones.size(); ++b) model._bones[b].inverseBind = glm::inverse(world[b]);
+        for (std::size_t b = 0; b < model._bones.size(); ++b)
+            model._bones[b].inverseBind = glm::inverse(world[b]);
     }
     return true;
 }
@@ -268,7 +302,8 @@ bool CharacterReader::ReadMesh(CharacterModel& model, const std::vector<int>& jo
     for (std::size_t p = 0; p < gltfMesh.primitives.size(); ++p) {
         const tinygltf::Primitive& primitive = gltfMesh.primitives[p];
         const std::string at = fmt::format("/meshes/{}/primitives/{}", meshIndex, p);
-        if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1) return Fail(at + "/mode", "expected triangles");
+        if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1)
+            return Fail(at + "/mode", "expected triangles");
         auto attribute = [&](const char* name) {
             auto found = primitive.attributes.find(name);
             return found == primitive.attributes.end() ? -1 : found->second;
@@ -276,7 +311,8 @@ bool CharacterReader::ReadMesh(CharacterModel& model, const std::vector<int>& jo
         if (attribute("JOINTS_1") >= 0 || attribute("WEIGHTS_1") >= 0)
             return Fail(at + "/attributes", "more than four weights a vertex (JOINTS_1, WEIGHTS_1)");
         for (const char* required : {"POSITION", "NORMAL", "JOINTS_0", "WEIGHTS_0"})
-            if (attribute(required) < 0) return Fail(at + "/attributes", fmt::format("{} is missing", required));
+            if (attribute(required) < 0)
+                return Fail(at + "/attributes", fmt::format("{} is missing", required));
         std::vector<float> positions, normals, colours, weights;
         std::vector<std::uint32_t> joints, indices;
         if (!ReadFloats(attribute("POSITION"), at + "/attributes/POSITION", TINYGLTF_TYPE_VEC3, positions) ||
@@ -287,23 +323,30 @@ bool CharacterReader::ReadMesh(CharacterModel& model, const std::vector<int>& jo
         const std::size_t count = positions.size() / 3;
         int colourComponents = 0;
         if (const int colour = attribute("COLOR_0"); colour >= 0) {
-            if (std::size_t(colour) < _gltf.accessors.size()) colourComponents = Components(_gltf.accessors[std::size_t(colour)].type);
-            if (colourComponents != 3 && colourComponents != 4) return Fail(at + "/attributes/COLOR_0", "expected 3 or 4 components");
-            if (!ReadFloats(colour, at + "/attributes/COLOR_0", colourComponents == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4, colours)) return false;
+            if (std::size_t(colour) < _gltf.accessors.size())
+                colourComponents = Components(_gltf.accessors[std::size_t(colour)].type);
+            if (colourComponents != 3 && colourComponents != 4)
+                return Fail(at + "/attributes/COLOR_0", "expected 3 or 4 components");
+            if (!ReadFloats(colour, at + "/attributes/COLOR_0",
+                            colourComponents == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4, colours))
+                return false;
         }
         if (normals.size() != count * 3 || joints.size() != count * 4 || weights.size() != count * 4 ||
             (colourComponents && colours.size() != count * std::size_t(colourComponents)))
             return Fail(at + "/attributes", "the attributes have different counts");
         if (primitive.indices < 0) return Fail(at, "expected indexed triangles");
         if (!ReadInts(primitive.indices, at + "/indices", TINYGLTF_TYPE_SCALAR, indices)) return false;
-        if (indices.size() % 3) return Fail(fmt::format("/accessors/{}/count", primitive.indices), "not a whole number of triangles");
+        if (indices.size() % 3)
+            return Fail(fmt::format("/accessors/{}/count", primitive.indices),
+                        "not a whole number of triangles");
 
         const std::uint32_t base = std::uint32_t(mesh->positions.size());
         for (std::size_t v = 0; v < count; ++v) {
             mesh->positions.emplace_back(positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]);
             mesh->normals.emplace_back(normals[v * 3], normals[v * 3 + 1], normals[v * 3 + 2]);
             glm::vec4 colour(1);
-            for (int c = 0; c < colourComponents; ++c) colour[c] = colours[v * std::size_t(colourComponents) + std::size_t(c)];
+            for (int c = 0; c < colourComponents; ++c)
+                colour[c] = colours[v * std::size_t(colourComponents) + std::size_t(c)];
             mesh->colours.push_back(colour);
             glm::uvec4 joint(0);
             glm::vec4 weight(0);
@@ -311,25 +354,32 @@ bool CharacterReader::ReadMesh(CharacterModel& model, const std::vector<int>& jo
             for (int i = 0; i < 4; ++i) {
                 const float w = weights[v * 4 + std::size_t(i)];
                 const std::uint32_t j = joints[v * 4 + std::size_t(i)];
-                if (w < 0) return Fail(at + "/attributes/WEIGHTS_0", fmt::format("vertex {} has a negative weight", v));
+                if (w < 0)
+                    return Fail(at + "/attributes/WEIGHTS_0",
+                                fmt::format("vertex {} has a negative weight", v));
                 if (w > 0 && j >= jointToBone.size())
-                    return Fail(at + "/attributes/JOINTS_0", fmt::format("vertex {} names joint {}, the skin has {}", v, j, jointToBone.size()));
+                    return Fail(
+                        at + "/attributes/JOINTS_0",
+                        fmt::format("vertex {} names joint {}, the skin has {}", v, j, jointToBone.size()));
                 joint[i] = w > 0 ? std::uint32_t(jointToBone[j]) : 0;
                 weight[i] = w;
                 sum += w;
             }
             if (std::abs(sum - 1.0f) > CharacterModel::kWeightTolerance)
-                return Fail(at + "/attributes/WEIGHTS_0", fmt::format("the weights of vertex {} sum to {}, not 1", v, sum));
+                return Fail(at + "/attributes/WEIGHTS_0",
+                            fmt::format("the weights of vertex {} sum to {}, not 1", v, sum));
             mesh->joints.push_back(joint);
             mesh->weights.push_back(weight / sum);
         }
         for (std::size_t i = 0; i < indices.size(); ++i) {
             if (indices[i] >= count)
-                return Fail(at + "/indices", fmt::format("index {} is {}, past the {} vertices", i, indices[i], count));
+                return Fail(at + "/indices",
+                            fmt::format("index {} is {}, past the {} vertices", i, indices[i], count));
             mesh->triangles.push_back(base + indices[i]);
         }
     }
-    if (mesh->triangles.empty()) return Fail(fmt::format("/meshes/{}", meshIndex), "the mesh has no triangles");
+    if (mesh->triangles.empty())
+        return Fail(fmt::format("/meshes/{}", meshIndex), "the mesh has no triangles");
     model._mesh = std::move(mesh);
     return true;
 }

@@ -10,7 +10,8 @@ void Skeleton::Build() {
     if (_built || !character) return;
     _built = true;
     if (Object().ChildCount() > 0)
-        Log::Format("skeleton '{}': the holder has children of its own; the root bone comes after them", Object().Name());
+        Log::Format("skeleton '{}': the holder has children of its own; the root bone comes after them",
+                    Object().Name());
     const auto& bones = character->Bones();
     _bones.reserve(bones.size());
     for (const CharacterBone& bone : bones) {

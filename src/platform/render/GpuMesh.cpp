@@ -10,7 +10,8 @@
 namespace oob {
 
 namespace {
-constexpr int kFloats = 12;  // position 3, normal 3, uv 2, tangent 4; then colour 4, joints 4, weights 4 if any
+// Position 3, normal 3, uv 2, tangent 4; then colour 4, joints 4, weights 4 when the mesh has them.
+constexpr int kFloats = 12;
 }
 
 GpuMesh::GpuMesh(const MeshData& source) {
@@ -35,11 +36,14 @@ GpuMesh::GpuMesh(const MeshData& source) {
         glm::vec2 uv = i < data->uvs.size() ? data->uvs[i] : glm::vec2(0);
         glm::vec4 t = data->tangents[i];
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w});
-        if (coloured) vertices.insert(vertices.end(), {data->colours[i].x, data->colours[i].y, data->colours[i].z, data->colours[i].w});
+        if (coloured)
+            vertices.insert(vertices.end(),
+                            {data->colours[i].x, data->colours[i].y, data->colours[i].z, data->colours[i].w});
         if (skinned) {
             const glm::uvec4 j = data->joints[i];
             const glm::vec4 w = data->weights[i];
-            vertices.insert(vertices.end(), {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+            vertices.insert(vertices.end(),
+                            {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
         }
         _min = glm::min(_min, p);
         _max = glm::max(_max, p);

@@ -138,7 +138,8 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
             _bones.insert(_bones.end(), pose.begin(), pose.end());
             glm::mat4 model(1);
             if (mesh.motion && stepBlend < 1)
-                model = mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mesh.motion->Object().WorldMatrix());
+                model =
+                    mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mesh.motion->Object().WorldMatrix());
             boneRanges.emplace_back(_draws.size(), first);
             ResolveTextures(*material);
             _draws.push_back({gpu, material.get(), model});

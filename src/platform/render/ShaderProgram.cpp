@@ -146,7 +146,8 @@ void ShaderProgram::Set(int location, const glm::mat4& value) {
     glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
 }
 void ShaderProgram::Set(int location, std::span<const glm::mat4> values) {
-    if (!values.empty()) glUniformMatrix4fv(location, GLsizei(values.size()), GL_FALSE, glm::value_ptr(values[0]));
+    if (!values.empty())
+        glUniformMatrix4fv(location, GLsizei(values.size()), GL_FALSE, glm::value_ptr(values[0]));
 }
 
 }  // namespace oob

@@ -24,7 +24,8 @@ inline glm::mat4 Trs(glm::vec3 position, glm::quat rotation, glm::vec3 scale) {
 }
 
 // World matrices of the bones with extra local rotations (by bone index) on top of the rest pose.
-inline std::vector<glm::mat4> PoseWorld(const CharacterModel& model, const std::vector<glm::quat>& extra = {}) {
+inline std::vector<glm::mat4> PoseWorld(const CharacterModel& model,
+                                        const std::vector<glm::quat>& extra = {}) {
     std::vector<glm::mat4> world;
     for (std::size_t k = 0; k < model.Bones().size(); ++k) {
         const CharacterBone& bone = model.Bones()[k];
@@ -35,7 +36,8 @@ inline std::vector<glm::mat4> PoseWorld(const CharacterModel& model, const std::
     return world;
 }
 
-inline std::vector<glm::vec3> SkinPositions(const CharacterModel& model, const std::vector<glm::mat4>& world) {
+inline std::vector<glm::vec3> SkinPositions(const CharacterModel& model,
+                                            const std::vector<glm::mat4>& world) {
     const MeshData& mesh = *model.Mesh();
     std::vector<glm::vec3> out;
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {

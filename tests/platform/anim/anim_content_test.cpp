@@ -54,21 +54,22 @@ TEST_F(AnimContent, ARagdollFileThatDoesNotFitIsRefusedWithItsPlace) {
         const char* message;  // a part of it
     };
     const Case cases[] = {
-        {"a bone renamed", [](auto& j) { j["bones"][4]["name"] = "Skull"; }, "content/characters/player.glb", "",
-         "/bones/4/name: names \"Skull\" where the character's bone 4 in depth-first order is \"Head\""},
-        {"two arms swapped",
-         [](auto& j) { std::swap(j["bones"][5], j["bones"][8]); }, "content/characters/player.glb", "",
-         "/bones/5/name: names \"UpperArm.R\""},
+        {"a bone renamed", [](auto& j) { j["bones"][4]["name"] = "Skull"; }, "content/characters/player.glb",
+         "", "/bones/4/name: names \"Skull\" where the character's bone 4 in depth-first order is \"Head\""},
+        {"two arms swapped", [](auto& j) { std::swap(j["bones"][5], j["bones"][8]); },
+         "content/characters/player.glb", "", "/bones/5/name: names \"UpperArm.R\""},
         {"a bone left out", [](auto& j) { j["bones"].erase(16); }, "content/characters/player.glb", "",
          "has no bone \"Foot.R\""},
-        {"a parent that is not the character's",
-         [](auto& j) { j["bones"][13]["parent"] = "UpperLeg.L"; }, "content/characters/player.glb", "",
+        {"a parent that is not the character's", [](auto& j) { j["bones"][13]["parent"] = "UpperLeg.L"; },
+         "content/characters/player.glb", "",
          "gives \"Foot.L\" the parent \"UpperLeg.L\", the character \"LowerLeg.L\""},
-        {"a parent listed later",
-         [](auto& j) { j["bones"][1]["parent"] = "Chest"; }, "content/characters/player_ragdoll.json", "/bones",
-         "the parent \"Chest\" is not an earlier bone"},
+        {"a parent listed later", [](auto& j) { j["bones"][1]["parent"] = "Chest"; },
+         "content/characters/player_ragdoll.json", "/bones", "the parent \"Chest\" is not an earlier bone"},
         {"a hinge that cannot turn",
-         [](auto& j) { j["bones"][6]["low"] = 10; j["bones"][6]["high"] = -10; },
+         [](auto& j) {
+             j["bones"][6]["low"] = 10;
+             j["bones"][6]["high"] = -10;
+         },
          "content/characters/player_ragdoll.json", "/bones", "low limit is above its high one"},
         {"the root with a joint", [](auto& j) { j["bones"][0]["joint"] = "ConeTwist"; },
          "content/characters/player_ragdoll.json", "/bones", "the root has no joint"},
@@ -85,7 +86,8 @@ TEST_F(AnimContent, ARagdollFileThatDoesNotFitIsRefusedWithItsPlace) {
         const ContentErrors errors = CheckAll(dir.Root(), registry);
         bool found = false;
         for (const ContentError& error : errors)
-            found |= error.file == c.file && error.pointer == c.pointer && error.message.find(c.message) != std::string::npos;
+            found |= error.file == c.file && error.pointer == c.pointer &&
+                     error.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << FormatErrors(errors);
     }
 }

@@ -22,9 +22,9 @@ std::string ReadBytes(const std::filesystem::path& file) {
 }
 
 const std::vector<std::string> kBoneNames = {
-    "Hips",       "Spine",      "Chest",      "Neck",       "Head",       "UpperArm.L",
-    "LowerArm.L", "Hand.L",     "UpperArm.R", "LowerArm.R", "Hand.R",     "UpperLeg.L",
-    "LowerLeg.L", "Foot.L",     "UpperLeg.R", "LowerLeg.R", "Foot.R"};
+    "Hips",       "Spine",  "Chest",      "Neck",       "Head",   "UpperArm.L",
+    "LowerArm.L", "Hand.L", "UpperArm.R", "LowerArm.R", "Hand.R", "UpperLeg.L",
+    "LowerLeg.L", "Foot.L", "UpperLeg.R", "LowerLeg.R", "Foot.R"};
 
 int Bone(const CharacterModel& model, const char* name) {
     const int index = model.BoneIndex(name);
@@ -42,7 +42,8 @@ TEST(CharacterGenerator, AFreshRunWritesTheCommittedFiles) {
     for (const char* file : {"player.glb", "player_ragdoll.json"}) {
         SCOPED_TRACE(file);
         const std::string fresh = ReadBytes(dir / file);
-        const std::string committed = ReadBytes(std::filesystem::path(OOBLECK_SOURCE_CONTENT "/characters") / file);
+        const std::string committed =
+            ReadBytes(std::filesystem::path(OOBLECK_SOURCE_CONTENT "/characters") / file);
         EXPECT_FALSE(fresh.empty());
         EXPECT_TRUE(fresh == committed) << "regenerate with: oobleck_character content/characters";
     }
@@ -72,7 +73,8 @@ TEST(CharacterFile, HasTheNamedBonesDepthFirstAndABindPoseThatMatchesTheRestPose
     for (std::size_t k = 0; k < world.size(); ++k) {
         const glm::mat4 skin = world[k] * model->Bones()[k].inverseBind;
         for (int c = 0; c < 4; ++c)
-            EXPECT_TRUE(glm::all(glm::epsilonEqual(skin[c], glm::mat4(1)[c], 1e-4f))) << model->Bones()[k].name;
+            EXPECT_TRUE(glm::all(glm::epsilonEqual(skin[c], glm::mat4(1)[c], 1e-4f)))
+                << model->Bones()[k].name;
     }
 }
 
@@ -86,7 +88,8 @@ TEST(CharacterFile, IsAClosedMeshOfFewThousandTrianglesWithFourNormalisedWeights
     // Closed and consistently turned: each directed edge once, its reverse exactly once.
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
     for (std::size_t t = 0; t < mesh.triangles.size(); t += 3)
-        for (int e = 0; e < 3; ++e) ++edges[{mesh.triangles[t + std::size_t(e)], mesh.triangles[t + std::size_t((e + 1) % 3)]}];
+        for (int e = 0; e < 3; ++e)
+            ++edges[{mesh.triangles[t + std::size_t(e)], mesh.triangles[t + std::size_t((e + 1) % 3)]}];
     int bad = 0;
     for (const auto& [edge, count] : edges) {
         const auto reverse = edges.find({edge.second, edge.first});
@@ -163,8 +166,10 @@ TEST(CharacterFile, BentJointsKeepTheSkinTogether) {
         float worst = 0;
         for (std::size_t t = 0; t < mesh.triangles.size(); t += 3)
             for (int e = 0; e < 3; ++e) {
-                const std::uint32_t a = mesh.triangles[t + std::size_t(e)], b = mesh.triangles[t + std::size_t((e + 1) % 3)];
-                worst = std::max(worst, glm::distance(bent[a], bent[b]) / std::max(1e-5f, glm::distance(rest[a], rest[b])));
+                const std::uint32_t a = mesh.triangles[t + std::size_t(e)],
+                                    b = mesh.triangles[t + std::size_t((e + 1) % 3)];
+                worst = std::max(worst, glm::distance(bent[a], bent[b]) /
+                                            std::max(1e-5f, glm::distance(rest[a], rest[b])));
             }
         EXPECT_LT(worst, 5.0f);
         EXPECT_GT(worst, 1.0f) << "the pose changed nothing";

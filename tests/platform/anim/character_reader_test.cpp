@@ -1,13 +1,13 @@
 // Reading character files: each fault the game cannot draw is refused with a place in the glTF document,
 // and a file that lists its skin's joints in another order reads the same as the shipped one.
 #include <gtest/gtest.h>
+#include <tiny_gltf.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <tiny_gltf.h>
 
 #include "CharacterPose.h"
 
@@ -21,7 +21,9 @@ public:
         std::filesystem::create_directories(_dir);
         tinygltf::TinyGLTF loader;
         std::string err, warn;
-        ASSERT_TRUE(loader.LoadBinaryFromFile(&shipped, &err, &warn, OOBLECK_SOURCE_CONTENT "/characters/player.glb")) << err;
+        ASSERT_TRUE(
+            loader.LoadBinaryFromFile(&shipped, &err, &warn, OOBLECK_SOURCE_CONTENT "/characters/player.glb"))
+            << err;
     }
     void TearDown() override { std::filesystem::remove_all(_dir); }
 
@@ -37,10 +39,12 @@ public:
     unsigned char* Element(tinygltf::Model& model, int accessor, std::size_t index) {
         const tinygltf::Accessor& a = model.accessors[std::size_t(accessor)];
         const tinygltf::BufferView& view = model.bufferViews[std::size_t(a.bufferView)];
-        const std::size_t size = std::size_t(tinygltf::GetComponentSizeInBytes(std::uint32_t(a.componentType)) *
-                                             tinygltf::GetNumComponentsInType(std::uint32_t(a.type)));
+        const std::size_t size =
+            std::size_t(tinygltf::GetComponentSizeInBytes(std::uint32_t(a.componentType)) *
+                        tinygltf::GetNumComponentsInType(std::uint32_t(a.type)));
         const std::size_t stride = view.byteStride ? view.byteStride : size;
-        return model.buffers[std::size_t(view.buffer)].data.data() + view.byteOffset + a.byteOffset + index * stride;
+        return model.buffers[std::size_t(view.buffer)].data.data() + view.byteOffset + a.byteOffset +
+               index * stride;
     }
     int Attribute(const tinygltf::Model& model, const char* name) {
         return model.meshes[0].primitives[0].attributes.at(name);
@@ -61,14 +65,19 @@ TEST_F(CharacterReaderTest, RefusesWhatTheGameCannotDrawWithItsPlace) {
     };
     const Case cases[] = {
         {"no skin", [](auto&, auto& m) { m.skins.clear(); }, "/skins", "one skin"},
-        {"a bone named twice", [](auto&, auto& m) { m.nodes[3].name = m.nodes[1].name; }, "/nodes/3/name", "used twice"},
-        {"a bone without a name", [](auto&, auto& m) { m.nodes[2].name.clear(); }, "/nodes/2/name", "needs a name"},
+        {"a bone named twice", [](auto&, auto& m) { m.nodes[3].name = m.nodes[1].name; }, "/nodes/3/name",
+         "used twice"},
+        {"a bone without a name", [](auto&, auto& m) { m.nodes[2].name.clear(); }, "/nodes/2/name",
+         "needs a name"},
         {"joints in two trees",
-         [](auto&, auto& m) { m.nodes[0].children.erase(m.nodes[0].children.begin()); }, "/skins/0/joints", "more than one tree"},
+         [](auto&, auto& m) { m.nodes[0].children.erase(m.nodes[0].children.begin()); }, "/skins/0/joints",
+         "more than one tree"},
         {"no normals", [](auto&, auto& m) { m.meshes[0].primitives[0].attributes.erase("NORMAL"); },
          "/meshes/0/primitives/0/attributes", "NORMAL is missing"},
         {"a second set of weights",
-         [](auto& t, auto& m) { m.meshes[0].primitives[0].attributes["WEIGHTS_1"] = t.Attribute(m, "WEIGHTS_0"); },
+         [](auto& t, auto& m) {
+             m.meshes[0].primitives[0].attributes["WEIGHTS_1"] = t.Attribute(m, "WEIGHTS_0");
+         },
          "/meshes/0/primitives/0/attributes", "more than four weights"},
         {"weights that do not sum to 1",
          [](auto& t, auto& m) {
@@ -77,9 +86,7 @@ TEST_F(CharacterReaderTest, RefusesWhatTheGameCannotDrawWithItsPlace) {
          },
          "/meshes/0/primitives/0/attributes/WEIGHTS_0", "vertex 7"},
         {"a joint past the skin",
-         [](auto& t, auto& m) {
-             t.Element(m, t.Attribute(m, "JOINTS_0"), 5)[0] = 40;
-         },
+         [](auto& t, auto& m) { t.Element(m, t.Attribute(m, "JOINTS_0"), 5)[0] = 40; },
          "/meshes/0/primitives/0/attributes/JOINTS_0", "vertex 5 names joint 40"},
         {"an index past the vertices",
          [](auto& t, auto& m) {
@@ -128,8 +135,10 @@ TEST_F(CharacterReaderTest, ASkinListingItsJointsInAnotherOrderReadsTheSame) {
     const std::size_t n = skin.joints.size();
     std::reverse(skin.joints.begin(), skin.joints.end());
     std::vector<unsigned char> matrices(n * 64);
-    for (std::size_t j = 0; j < n; ++j) std::memcpy(&matrices[j * 64], Element(model, skin.inverseBindMatrices, n - 1 - j), 64);
-    for (std::size_t j = 0; j < n; ++j) std::memcpy(Element(model, skin.inverseBindMatrices, j), &matrices[j * 64], 64);
+    for (std::size_t j = 0; j < n; ++j)
+        std::memcpy(&matrices[j * 64], Element(model, skin.inverseBindMatrices, n - 1 - j), 64);
+    for (std::size_t j = 0; j < n; ++j)
+        std::memcpy(Element(model, skin.inverseBindMatrices, j), &matrices[j * 64], 64);
     const int joints = Attribute(model, "JOINTS_0");
     for (std::size_t v = 0; v < model.accessors[std::size_t(joints)].count; ++v)
         for (int i = 0; i < 4; ++i) {

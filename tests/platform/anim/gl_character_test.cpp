@@ -57,7 +57,8 @@ protected:
         const Camera* camera = Camera::Main();
         const glm::vec4 clip = camera->ProjectionMatrix() * camera->ViewMatrix() * glm::vec4(world, 1);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {int((ndc.x * 0.5f + 0.5f) * float(viewport.width)), int((0.5f - ndc.y * 0.5f) * float(viewport.height))};
+        return {int((ndc.x * 0.5f + 0.5f) * float(viewport.width)),
+                int((0.5f - ndc.y * 0.5f) * float(viewport.height))};
     }
 
     bool IsSky(glm::u8vec4 pixel) const { return test::Near(pixel, kSky, 6); }
@@ -92,14 +93,18 @@ TEST_F(RenderGlCharacter, StandsInItsThreeColoursAndBendsWithItsBones) {
 
     // Raise the left arm: where it was is sky now, and beside the head it shows.
     const glm::vec3 hand = BoneOf(skin, "Hand.L").WorldPosition();
-    BoneOf(skin, "UpperArm.L").SetLocalRotation(BoneOf(skin, "UpperArm.L").LocalRotation() *
-                                               glm::angleAxis(glm::radians(-110.0f), glm::vec3(0, 0, 1)));
-    BoneOf(skin, "LowerLeg.R").SetLocalRotation(BoneOf(skin, "LowerLeg.R").LocalRotation() *
-                                               glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
-    BoneOf(skin, "LowerArm.R").SetLocalRotation(BoneOf(skin, "LowerArm.R").LocalRotation() *
-                                               glm::angleAxis(glm::radians(-100.0f), glm::vec3(1, 0, 0)));
-    BoneOf(skin, "Head").SetLocalRotation(BoneOf(skin, "Head").LocalRotation() *
-                                         glm::angleAxis(glm::radians(25.0f), glm::vec3(0, 0, 1)));
+    BoneOf(skin, "UpperArm.L")
+        .SetLocalRotation(BoneOf(skin, "UpperArm.L").LocalRotation() *
+                          glm::angleAxis(glm::radians(-110.0f), glm::vec3(0, 0, 1)));
+    BoneOf(skin, "LowerLeg.R")
+        .SetLocalRotation(BoneOf(skin, "LowerLeg.R").LocalRotation() *
+                          glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    BoneOf(skin, "LowerArm.R")
+        .SetLocalRotation(BoneOf(skin, "LowerArm.R").LocalRotation() *
+                          glm::angleAxis(glm::radians(-100.0f), glm::vec3(1, 0, 0)));
+    BoneOf(skin, "Head")
+        .SetLocalRotation(BoneOf(skin, "Head").LocalRotation() *
+                          glm::angleAxis(glm::radians(25.0f), glm::vec3(0, 0, 1)));
     Bitmap bent = DrawAndRead();
     Save(bent, "character_bent.png");
     const glm::ivec2 oldHand = ToImage(hand);
@@ -146,7 +151,8 @@ TEST_F(RenderGlCharacter, StandsOutInALevel) {
     const glm::vec3 feet = level.player->WorldPosition() - glm::vec3(0, 0.6f, 0);
     level.player->SetActive(false);
     for (std::size_t i = 0; i < scene->RootCount(); ++i)
-        if (scene->Root(i).GetComponent<Canvas>()) scene->Root(i).SetActive(false);  // the picture, not the UI
+        if (scene->Root(i).GetComponent<Canvas>())
+            scene->Root(i).SetActive(false);  // the picture, not the UI
     Bitmap without = DrawAndRead();
     AddCharacter(feet);  // facing +z, towards this camera, as on the start screen
     Bitmap with = DrawAndRead();

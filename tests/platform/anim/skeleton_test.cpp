@@ -1,6 +1,8 @@
 // Skeletons as scene objects and the skin's binding, without drawing: the bones carry the rest pose so
 // that the skin matrices are the holder's placement, poses written to bones reach the skin, and a skin
 // bound to a skeleton that loses a bone stops rather than tearing.
+#include "platform/anim/Skeleton.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
@@ -8,7 +10,6 @@
 #include "CharacterPose.h"
 #include "platform/anim/CharacterCheck.h"
 #include "platform/anim/RagdollSkeleton.h"
-#include "platform/anim/Skeleton.h"
 #include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/core/Scene.h"
 
