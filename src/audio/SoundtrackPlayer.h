@@ -2,6 +2,8 @@
 // time, for as long as the scene exists.
 #pragma once
 
+#include "audio/SoundHolder.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 
@@ -14,6 +16,7 @@ public:
 
     template <class F>
     static void Describe(F&) {}
+    static void Needs(ComponentNeeds& n) { n.InScene<SoundHolder>(); }
 
 private:
     Routine PlayNextTrack();

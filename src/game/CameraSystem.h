@@ -4,6 +4,8 @@
 
 #include "game/UIManager.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/content/ComponentNeeds.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -38,10 +40,11 @@ public:
     static void Describe(F& f) {
         f.Field("_cameraTarget", &CameraSystem::_cameraTarget);
         f.Field("_playerBody", &CameraSystem::_playerBody);
-        f.Field("_startCam", &CameraSystem::_startCam);
-        f.Field("_processCam", &CameraSystem::_processCam);
-        f.Field("_winCam", &CameraSystem::_winCam);
+        f.Field("_startCam", &CameraSystem::_startCam, Required{});
+        f.Field("_processCam", &CameraSystem::_processCam, Required{});
+        f.Field("_winCam", &CameraSystem::_winCam, Required{});
     }
+    static void Needs(ComponentNeeds& n) { n.InScene<UIManager>(); }
 
 private:
     static Ref<CameraSystem> _default;

@@ -2,6 +2,7 @@
 // the player's progress in the store. The start, win and fail screens drive it through Default().
 #pragma once
 
+#include "platform/content/ComponentNeeds.h"
 #include "platform/content/FieldOptions.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
@@ -62,8 +63,9 @@ public:
     static void Describe(F& f) {
         f.Field("editorMode", &LevelManager::editorMode);
         f.Field("CurrentLevelIndex", &LevelManager::CurrentLevelIndex);
-        f.Field("Levels", &LevelManager::Levels, NonEmpty{});
+        f.Field("Levels", &LevelManager::Levels, Required{}, NonEmpty{});
     }
+    static void Needs(ComponentNeeds& n) { n.Single(); }
 
 private:
     static Ref<LevelManager> _default;
@@ -71,6 +73,8 @@ private:
     static bool _firstLevelRefused;
     // The stored count of passed levels; a damaged store's negative value counts as none.
     static int PassedLevels();
+    // GetCorrectedIndex as if c levels had been passed.
+    int CorrectedIndex(int levelIndex, int c);
 };
 
 }  // namespace oob

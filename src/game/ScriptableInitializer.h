@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/DataHolder.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 
 #include <limits>
@@ -22,7 +23,7 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_dataHolders", &ScriptableInitializer::_dataHolders);
+        f.Field("_dataHolders", &ScriptableInitializer::_dataHolders, Required{}, Publishes{});
     }
 };
 

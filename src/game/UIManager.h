@@ -2,6 +2,8 @@
 // announces every change through OnStateChanged. Gameplay components subscribe or read CurentState.
 #pragma once
 
+#include "platform/content/ComponentNeeds.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -32,11 +34,12 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_startPanel", &UIManager::_startPanel);
-        f.Field("_processPanel", &UIManager::_processPanel);
-        f.Field("_winPanel", &UIManager::_winPanel);
-        f.Field("_failPanel", &UIManager::_failPanel);
+        f.Field("_startPanel", &UIManager::_startPanel, Required{});
+        f.Field("_processPanel", &UIManager::_processPanel, Required{});
+        f.Field("_winPanel", &UIManager::_winPanel, Required{});
+        f.Field("_failPanel", &UIManager::_failPanel, Required{});
     }
+    static void Needs(ComponentNeeds& n) { n.Single(); }
 
 private:
     static Ref<UIManager> _default;

@@ -1,6 +1,11 @@
 // The fail screen: "Level {0} failed!" and the restart button, which rebuilds the same level.
 #pragma once
 
+#include "audio/SoundHolder.h"
+#include "game/LevelManager.h"
+#include "game/UIManager.h"
+#include "platform/content/ComponentNeeds.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
@@ -24,8 +29,14 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_restartButton", &FailPanel::_restartButton);
-        f.Field("_title", &FailPanel::_title);
+        f.Field("_restartButton", &FailPanel::_restartButton, Required{});
+        f.Field("_title", &FailPanel::_title, Required{});
+    }
+    static void Needs(ComponentNeeds& n) {
+        n.OnObject<Panel>();
+        n.InScene<LevelManager>();
+        n.InScene<UIManager>();
+        n.InScene<SoundHolder>();
     }
 };
 

@@ -2,6 +2,7 @@
 // sideways wobble and shrinks there; the display counts the coin when the flight ends.
 #pragma once
 
+#include "platform/content/FieldOptions.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -28,8 +29,8 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_moneyTarget", &MoneyAnimation::_moneyTarget);
-        f.Field("_moneyImage", &MoneyAnimation::_moneyImage);
+        f.Field("_moneyTarget", &MoneyAnimation::_moneyTarget, Required{});
+        f.Field("_moneyImage", &MoneyAnimation::_moneyImage, Required{});
     }
 };
 

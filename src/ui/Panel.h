@@ -2,6 +2,7 @@
 // off when hidden. Only the state machine shows and hides panels; screens listen to onPanelShow.
 #pragma once
 
+#include "platform/content/ComponentNeeds.h"
 #include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -29,6 +30,7 @@ public:
         f.Field("_hideOnStart", &Panel::_hideOnStart);
         f.Field("_animDuration", &Panel::_animDuration, Range{0});
     }
+    static void Needs(ComponentNeeds& n) { n.OnObject<OpacityGroup>(); }
 };
 
 }  // namespace oob

@@ -2,6 +2,9 @@
 // Coins arrive through AddCoin (a gem flight each); tutorials set the line through SetTutorialText.
 #pragma once
 
+#include "game/GameData.h"
+#include "platform/content/ComponentNeeds.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/TextLabel.h"
@@ -32,9 +35,14 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_coinCounter", &ProcessPanel::_coinCounter);
-        f.Field("_tutorialTitle", &ProcessPanel::_tutorialTitle);
-        f.Field("_promoPanel", &ProcessPanel::_promoPanel);
+        f.Field("_coinCounter", &ProcessPanel::_coinCounter, Required{});
+        f.Field("_tutorialTitle", &ProcessPanel::_tutorialTitle, Required{});
+        f.Field("_promoPanel", &ProcessPanel::_promoPanel, Required{});
+    }
+    static void Needs(ComponentNeeds& n) {
+        n.InParents<Panel>();
+        n.OnObject<MoneyAnimation>();
+        n.InScene<GameData>();
     }
 
 private:

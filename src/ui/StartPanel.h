@@ -1,6 +1,11 @@
 // The start screen: shows the level number and the money balance, and starts the run.
 #pragma once
 
+#include "audio/SoundHolder.h"
+#include "game/LevelManager.h"
+#include "game/UIManager.h"
+#include "platform/content/ComponentNeeds.h"
+#include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
@@ -25,9 +30,15 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_buttonStart", &StartPanel::_buttonStart);
-        f.Field("_title", &StartPanel::_title);
-        f.Field("_coinCointer", &StartPanel::_coinCointer);
+        f.Field("_buttonStart", &StartPanel::_buttonStart, Required{});
+        f.Field("_title", &StartPanel::_title, Required{});
+        f.Field("_coinCointer", &StartPanel::_coinCointer, Required{});
+    }
+    static void Needs(ComponentNeeds& n) {
+        n.OnObject<Panel>();
+        n.InScene<LevelManager>();
+        n.InScene<UIManager>();
+        n.InScene<SoundHolder>();
     }
 };
 

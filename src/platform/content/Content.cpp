@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/content/JsonFile.h"
+#include "platform/content/NeedsCheck.h"
 #include "platform/content/ObjectBuilder.h"
 #include "platform/content/ObjectCompiler.h"
 #include "platform/content/Template.h"
@@ -66,6 +67,12 @@ std::optional<content_detail::FilePlan> Content::CompileSceneFile(std::string_vi
     IdScope scope;
     ParseContext ctx(_registry, this, &scope, Display(path->rel), errors);
     auto plan = content_detail::CompileScene(*parsed, ctx, scope);
+    if (plan) {
+        const auto before = errors.size();
+        content_detail::CheckSceneNeeds(*plan, Display(path->rel), _registry,
+                                        [this](const std::string& rel) { return Display(rel); }, errors);
+        if (errors.size() != before) plan.reset();
+    }
     RemoveRepeatedErrors(errors);
     return plan;
 }

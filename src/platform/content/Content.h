@@ -88,7 +88,10 @@ private:
     std::vector<std::string> _loading;  // files being loaded now, outermost first
 };
 
-// The same check for a root, as `oobleck --check` runs it.
+// The scene the game starts from, relative to the content root.
+inline constexpr const char* kGameScene = "scenes/main.json";
+
+// The same check for a root, as `oobleck --check` runs it, which also refuses a root without kGameScene.
 ContentErrors CheckAll(const std::filesystem::path& root, const TypeRegistry& registry);
 
 // Drops repeats (a bad file named from several places reports its errors once), keeping the order.

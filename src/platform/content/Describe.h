@@ -15,7 +15,9 @@
 // and std::vector of any of these.
 //
 // A field may carry rules from FieldOptions.h, checked at load: f.Field("volume", &SoundOption::volume,
-// Range{0, 1}), f.Field("Levels", &LevelManager::Levels, NonEmpty{}). A derived class that wants its
+// Range{0, 1}), f.Field("Levels", &LevelManager::Levels, Required{}, NonEmpty{}). What a component needs
+// beyond its own fields (other components, data assets, being the only one) it declares in a static
+// Needs beside Describe (ComponentNeeds.h). A derived class that wants its
 // base's fields as well calls Base::Describe(f) from its own Describe. Fields that are not authored
 // keep the value the constructor gave them; authored keys that Describe does not name are errors.
 #pragma once

@@ -1,6 +1,6 @@
 // Rules a Describe function may attach to a field, e.g. f.Field("volume", &SoundOption::volume, Range{0, 1})
-// or f.Field("Levels", &LevelManager::Levels, NonEmpty{}). The loader refuses authored values that break
-// them, with the field's location, so the game never starts with a value it cannot run with.
+// or f.Field("Levels", &LevelManager::Levels, Required{}, NonEmpty{}). The loader refuses authored values
+// that break them, with the field's location, so the game never starts with a value it cannot run with.
 #pragma once
 
 #include <limits>
@@ -15,5 +15,13 @@ struct Range {
 
 // The list or string must have at least one element when it is authored.
 struct NonEmpty {};
+
+// The field must be authored, and a reference or file may not be null; in a list, no entry may be null.
+// For what the component reads without testing it.
+struct Required {};
+
+// The data assets this field names are registered (as their type's Default) when the scene is created,
+// so they count as present for the scene-wide needs of ComponentNeeds.h.
+struct Publishes {};
 
 }  // namespace oob

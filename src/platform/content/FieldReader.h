@@ -103,8 +103,16 @@ void AddRule(FieldRules& rules, const Option& option) {
         static_assert(IsVector<M> || std::is_same_v<M, std::string>,
                       "NonEmpty applies to vectors and strings");
         rules.nonEmpty = true;
+    } else if constexpr (std::is_same_v<Option, Required>) {
+        rules.required = true;
+    } else if constexpr (std::is_same_v<Option, Publishes>) {
+        if constexpr (IsVector<M>)
+            static_assert(IsShared<typename VectorElement<M>::Type>, "Publishes applies to data asset fields");
+        else
+            static_assert(IsShared<M>, "Publishes applies to data asset fields");
+        rules.publishes = true;
     } else {
-        static_assert(kAlwaysFalse<Option>, "a field option is Range{...} or NonEmpty{}");
+        static_assert(kAlwaysFalse<Option>, "a field option is Range{...}, NonEmpty{}, Required{} or Publishes{}");
     }
 }
 
@@ -189,6 +197,16 @@ template <class V>
 std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at, ParseContext& ctx,
                                      const FieldRules& rules);
 
+namespace content_detail {
+// An authored null reference or file: empty, unless the field is Required.
+template <class V>
+std::optional<Producer<V>> NullValue(const JsonPath& at, ParseContext& ctx, const FieldRules& rules) {
+    if (!rules.required) return Constant(V{});
+    ctx.Error(at, "may not be null: the game reads it");
+    return std::nullopt;
+}
+}  // namespace content_detail
+
 // Collects the producers of T's fields as Describe names them; keys it did not name are errors.
 template <class T>
 class FieldReader {
@@ -201,10 +219,13 @@ public:
         static_assert(std::is_base_of_v<C, T>, "Describe names a member of another class");
         static_assert(!std::is_function_v<M>, "Describe names fields, not member functions");
         _known.emplace_back(name);
-        const auto it = _object.find(name);
-        if (it == _object.end()) return;
         FieldRules rules;
         (content_detail::AddRule<M>(rules, options), ...);
+        const auto it = _object.find(name);
+        if (it == _object.end()) {
+            if (rules.required) _ctx.Error(_at, _ctx.TypeName(typeid(T)) + " needs \"" + std::string(name) + "\"");
+            return;
+        }
         const JsonPath at(_at, name);
         if constexpr (content_detail::kIsPlain<M>) {
             auto value = ReadPlain<M>(*it, at, _ctx, rules);
@@ -264,7 +285,7 @@ std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at
         return Constant(std::move(*value));
     } else if constexpr (IsRef<V>) {
         using Target = typename RefTarget<V>::Type;
-        if (j.is_null()) return Constant(V{});
+        if (j.is_null()) return NullValue<V>(at, ctx, rules);
         if constexpr (std::is_same_v<Target, SceneObject>) {
             const auto ref = ctx.ResolveRef(j, false, at);
             if (!ref) return std::nullopt;
@@ -291,7 +312,7 @@ std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at
         }
     } else if constexpr (IsShared<V>) {
         using Target = std::remove_const_t<typename SharedTarget<V>::Type>;
-        if (j.is_null()) return Constant(V{});
+        if (j.is_null()) return NullValue<V>(at, ctx, rules);
         auto loaded = ctx.LoadAsset(typeid(Target), j, at);
         if (!loaded) return std::nullopt;
         const auto cast = CatchAs<Target>(loaded->thrower, loaded->object.get());
@@ -299,6 +320,7 @@ std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at
             ctx.Error(at, Got(j) + " is a " + loaded->typeName + ", not a " + ctx.TypeName(typeid(Target)));
             return std::nullopt;
         }
+        ctx.NoteAsset(*loaded, rules.publishes);
         return Constant(V(loaded->object, *cast));
     } else if constexpr (IsVector<V>) {
         using Element = typename VectorElement<V>::Type;
@@ -310,7 +332,7 @@ std::optional<Producer<V>> ReadValue(const nlohmann::json& j, const JsonPath& at
             ctx.Error(at, "must not be empty");
             return std::nullopt;
         }
-        const FieldRules elementRules{rules.range, false};
+        const FieldRules elementRules{rules.range, false, rules.required, rules.publishes};
         if constexpr (kIsPlain<Element>) {
             V values;
             values.reserve(j.size());

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/content/FieldReader.h"
+#include "platform/content/NeedsCheck.h"
 #include "platform/content/Template.h"
 #include "platform/content/TypeRegistry.h"
 
@@ -23,12 +24,6 @@ namespace {
 constexpr std::array<std::string_view, 12> kObjectKeys = {"name",       "id",       "active",   "layer",
                                                           "tag",        "position", "rotation", "scale",
                                                           "components", "children", "template", "overrides"};
-
-// The components a built copy's root carries, in the order the builder adds them.
-void RootComponentTypes(const ObjectPlan& root, std::vector<const ComponentType*>& out) {
-    if (root.templ) RootComponentTypes(root.templ->Plan().roots.front(), out);
-    for (const auto& component : root.components) out.push_back(component.type);
-}
 
 // Stops counting just past the limit, so that a file of many large templates cannot overflow.
 long long CountObjects(const ObjectPlan& plan) {
@@ -172,7 +167,7 @@ private:
                                                  DidYouMean(name, _ctx.Registry().ComponentNames()));
             return;
         }
-        plan.components.push_back({entry, _scope.AddComponent(plan.slot, entry), {}, index});
+        plan.components.push_back({entry, _scope.AddComponent(plan.slot, entry), {}, index, at.ToString()});
     }
 
     ParseContext& _ctx;
@@ -196,7 +191,10 @@ std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<
             compiler.Fields(*objects[i], JsonPath(at, i), roots[i]);
     }
     if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
+    CheckObjectNeeds(roots, single, ctx);  // a single root: a template file
+    if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
     FilePlan plan;
+    plan.namedAssets = ctx.TakeNamedAssets();
     plan.objectSlots = scope.ObjectCount();
     plan.componentSlots = scope.componentCount;
     plan.objectCount = static_cast<int>(objectCount);

@@ -45,6 +45,14 @@ bool ParseContext::Fits(const ComponentType& type, std::type_index target, bool 
     return _registry.Fits(type, target, test);
 }
 
+void ParseContext::NoteAsset(const LoadedAsset& asset, bool published) {
+    if (!_scope) return;
+    for (const auto& named : _named) {
+        if (named.asset.object == asset.object && named.published == published) return;
+    }
+    _named.push_back({asset, published});
+}
+
 void ParseContext::RunValidators(std::type_index type, const void* value, const JsonPath& at) {
     ValidationContext validation(*this, at);
     _registry.Validate(type, value, validation);

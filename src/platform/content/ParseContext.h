@@ -82,6 +82,15 @@ public:
 struct FieldRules {
     std::optional<Range> range;
     bool nonEmpty = false;
+    bool required = false;
+    bool publishes = false;
+};
+
+// A file that a component field of a scene or template file named, kept with the file's plan for the
+// scene-wide needs (ComponentNeeds.h): templates are built into the same scene, published assets count.
+struct NamedAsset {
+    LoadedAsset asset;
+    bool published = false;
 };
 
 class ParseContext {
@@ -110,6 +119,9 @@ public:
     bool Fits(const ComponentType& type, std::type_index target, bool (*test)(Thrower));
     std::optional<LoadedAsset> LoadAsset(std::type_index wanted, const nlohmann::json& value,
                                          const JsonPath& at);
+    // Noted only in scene and template files; each file and flag once.
+    void NoteAsset(const LoadedAsset& asset, bool published);
+    std::vector<NamedAsset> TakeNamedAssets() { return std::move(_named); }
     bool HasValidators(std::type_index type) const;
     void RunValidators(std::type_index type, const void* value, const JsonPath& at);
 
@@ -120,6 +132,7 @@ private:
     std::string _file;
     ContentErrors& _errors;
     std::size_t _reported = 0;
+    std::vector<NamedAsset> _named;
 };
 
 // Gameplay's own checks of a record or data asset, registered with TypeRegistry::AddValidator.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/content/InstanceRefs.h"
+#include "platform/content/ParseContext.h"
 #include "platform/content/RegistryEntries.h"
 
 namespace oob {
@@ -23,6 +24,7 @@ struct ComponentPlan {
     int slot = -1;
     ComponentSetter setter;  // empty when nothing is authored
     std::size_t jsonIndex = 0;
+    std::string pointer;  // where errors about its needs point
 };
 
 struct ObjectPlan {
@@ -51,6 +53,7 @@ struct FilePlan {
     int objectCount = 0;          // objects one build makes, nested templates included
     Exports exports;              // for files that build this one and name objects inside it
     std::vector<Import> imports;  // objects and components this file takes from its instances
+    std::vector<NamedAsset> namedAssets;  // files its component fields name
 };
 
 }  // namespace content_detail

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/content/Casts.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonPath.h"
 
@@ -31,6 +32,7 @@ struct ComponentType {
     Thrower thrower;
     // Checks the component's JSON object (its "type" key aside); false when it reported errors.
     std::function<bool(const nlohmann::json&, const JsonPath&, ParseContext&, ComponentSetter&)> read;
+    std::vector<Need> needs;  // from the type's static Needs (ComponentNeeds.h), if it has one
 };
 
 struct AssetType {

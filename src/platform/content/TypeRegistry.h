@@ -29,7 +29,8 @@ public:
     template <class T>
     using Validator = std::function<void(const T&, ValidationContext&)>;
 
-    // A component built as T(SceneObject&) through SceneObject::AddComponent<T>().
+    // A component built as T(SceneObject&) through SceneObject::AddComponent<T>(); its static
+    // Needs(ComponentNeeds&), when it has one, is kept and checked with every file (ComponentNeeds.h).
     template <class T>
     void AddComponent(std::string name);
 
@@ -49,7 +50,8 @@ public:
 
     // Gameplay's own check of a data asset or plain record, after its fields passed theirs; references
     // in a record read empty then. Components have none: checking one would mean constructing it, and
-    // constructors register themselves (Default()); their fields take Range and NonEmpty instead.
+    // constructors register themselves (Default()); their fields take Range, NonEmpty and Required
+    // instead, and the component declares its Needs.
     template <class T>
     void AddValidator(Validator<T> validate);
 
@@ -98,7 +100,13 @@ void TypeRegistry::AddComponent(std::string name) {
                 p(static_cast<T&>(component), env);
             };
             return true;
-        }});
+        },
+        {}});
+    if constexpr (requires(ComponentNeeds& n) { T::Needs(n); }) {
+        ComponentNeeds needs;
+        T::Needs(needs);
+        entry->needs = needs.Take();
+    }
     _components.push_back(std::move(entry));
 }
 
