@@ -64,21 +64,29 @@ void LevelManager::SelectLevel(int levelIndex, bool indexCheck) {
 }
 
 void LevelManager::NextLevel() {
-    if (!editorMode) {
-        const int passed = PassedLevels();
-        if (passed < std::numeric_limits<int>::max()) Store::Current().SetInt(PREFS_KEY_LEVEL_ID, passed + 1);
+    const int passed = PassedLevels();
+    const int counted = !editorMode && passed < std::numeric_limits<int>::max() ? passed + 1 : passed;
+    const int levelIndex = CorrectedIndex(CurrentLevelIndex + 1, counted);
+    // Departure: an entry without a template cannot be played, so the won level is played again from
+    // its start under its own number, rather than left as it was won with the next number on it.
+    if (!Levels[static_cast<std::size_t>(levelIndex)].LevelTemplate) {
+        Log::Write("<color=red>There is no template attached!</color>");
+        RestartLevel();
+        return;
     }
-    SelectLevel(CurrentLevelIndex + 1, true);
+    if (counted != passed) Store::Current().SetInt(PREFS_KEY_LEVEL_ID, counted);
+    SelectLevel(levelIndex, false);
 }
 
 void LevelManager::RestartLevel() { SelectLevel(CurrentLevelIndex, false); }
 
 void LevelManager::PrevLevel() { SelectLevel(CurrentLevelIndex - 1, true); }
 
-int LevelManager::GetCorrectedIndex(int levelIndex) {
+int LevelManager::GetCorrectedIndex(int levelIndex) { return CorrectedIndex(levelIndex, PassedLevels()); }
+
+int LevelManager::CorrectedIndex(int levelIndex, int c) {
     const int n = static_cast<int>(Levels.size());
     if (editorMode) return levelIndex >= 1 && levelIndex <= n - 1 ? levelIndex : 0;
-    const int c = PassedLevels();
     if (c <= n - 1) return c;
     if (n < 2) return GetRandom().Range(0, n);
     int drawn;

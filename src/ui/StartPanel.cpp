@@ -28,7 +28,8 @@ void StartPanel::HandleOnPanelShow() {
 
 void StartPanel::HandleOnButtonStart() {
     UIManager::Default().SetCurentState(UIManager::State::Process);
-    CameraSystem::Default().SetCurentState(CameraSystem::State::Process);
+    // No camera system when no level could be built (an entry without a template) or the level has none.
+    if (CameraSystem::IsRegistered()) CameraSystem::Default().SetCurentState(CameraSystem::State::Process);
     SoundHolder::Default().PlayFromSoundPack("MenuButton", false);
 }
 
