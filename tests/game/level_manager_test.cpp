@@ -167,3 +167,41 @@ TEST(LevelManager, AnEmptyLevelListIsRefusedWhenTheContentLoads) {
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+
+// "Next" into an entry without a template cannot play it: the won level is played again from its start,
+// under its own number, and the count is not raised. An entry that can be built is reached as before.
+TEST(LevelManager, NextIntoAnEntryWithoutATemplateReplaysTheWonLevelUnderItsNumber) {
+    struct Case {
+        int passed;
+        const char* builtAtStart;  // "" when the first entry cannot be built
+        const char* builtAfterNext;
+        int storedAfterNext;
+        bool logged;  // the line about the missing template, written by next
+    };
+    const Case cases[] = {
+        {0, "Level 0", "Level 0", 0, true},  // next points at entry 1, which has no template
+        {1, "", "Level 2", 2, false},        // start-up cannot build entry 1; next goes on to entry 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passed);
+        Fixture f(c.passed);
+        auto& manager = f.Load("scenes/hole.json");
+        EXPECT_EQ(manager.Object().ChildCount() ? manager.Object().Child(0).Name() : "", c.builtAtStart);
+        Ref<SceneObject> old(manager.Object().ChildCount() ? &manager.Object().Child(0) : nullptr);
+        const std::size_t logged = f.log.size();
+
+        manager.NextLevel();
+        EXPECT_EQ(Fixture::Built(manager), c.builtAfterNext);
+        EXPECT_FALSE(old) << "the won level is rebuilt, not left as it was won";
+        EXPECT_EQ(f.store->GetInt("CurrentLevelCount"), c.storedAfterNext);
+        EXPECT_EQ(manager.CurrentLevelCount(), c.storedAfterNext + 1);
+        EXPECT_EQ(f.log.size() > logged && f.log.back() == "<color=red>There is no template attached!</color>",
+                  c.logged);
+    }
+}
+
+}  // namespace
+}  // namespace oob

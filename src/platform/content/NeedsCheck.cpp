@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/content/Template.h"
 #include "platform/content/TypeRegistry.h"
@@ -15,6 +16,12 @@ void RootComponentTypes(const ObjectPlan& root, std::vector<const ComponentType*
 }
 
 namespace {
+
+// "a SoundHolder", "an OpacityGroup" (type names that start with U read "you").
+std::string WithArticle(const std::string& name) {
+    const bool an = !name.empty() && std::string_view("AEIO").find(name.front()) != std::string_view::npos;
+    return (an ? "an " : "a ") + name;
+}
 
 bool AnyFits(const TypeRegistry& registry, const std::vector<const ComponentType*>& types, const Need& need) {
     return std::any_of(types.begin(), types.end(),
@@ -29,14 +36,14 @@ void WalkObjectNeeds(const ObjectPlan& plan, bool isTemplate, ParseContext& ctx,
     for (const auto& component : plan.components) {
         for (const Need& need : component.type->needs) {
             if (need.kind == Need::Kind::OnObject && !AnyFits(registry, chain.back(), need)) {
-                ctx.Error(component.pointer, component.type->name + " needs a " + registry.NameOf(need.type) +
+                ctx.Error(component.pointer, component.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +
                                                  " on its own object");
             }
             if (need.kind == Need::Kind::InParents && !isTemplate &&
                 std::none_of(chain.begin(), chain.end(), [&](const auto& types) {
                     return AnyFits(registry, types, need);
                 })) {
-                ctx.Error(component.pointer, component.type->name + " needs a " + registry.NameOf(need.type) +
+                ctx.Error(component.pointer, component.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +
                                                  " on its own object or one above it");
             }
         }
@@ -154,7 +161,7 @@ void CheckSceneNeeds(const FilePlan& scene, const std::string& sceneFile, const 
                             [&](const LoadedAsset& asset) { return need.fits(asset.thrower); });
             if (!present) {
                 errors.push_back({site.file, site.pointer,
-                                  site.type->name + " needs a " + registry.NameOf(need.type) + " in the scene, and " +
+                                  site.type->name + " needs " + WithArticle(registry.NameOf(need.type)) + " in the scene, and " +
                                       sceneFile +
                                       " has none (as a component, or as a data asset in a field that publishes "
                                       "it)"});
