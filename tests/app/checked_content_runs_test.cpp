@@ -2,19 +2,19 @@
 // runs the real checker, and runs every accepted copy headless for 120 frames with a tap on PLAY.
 // A new component's needs get a row here: one that breaks them and, where it matters, one that is odd
 // but legal.
-#include "TempDir.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "TempDir.h"
 
 namespace oob {
 namespace {
@@ -31,14 +31,16 @@ struct Outcome {
 // A hang shows as a run that the time limit ends, not as a test that never returns.
 Outcome Exec(const std::string& args, const TempDir& dir) {
     const std::string errFile = dir / "stderr.txt";
-    const std::string command = "timeout -s KILL 120 " + std::string(OOBLECK_EXE) + " " + args + " 2>" + errFile;
+    const std::string command =
+        "timeout -s KILL 120 " + std::string(OOBLECK_EXE) + " " + args + " 2>" + errFile;
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
     const int status = pclose(pipe);
-    run.code = WIFEXITED(status) && WEXITSTATUS(status) != 124 && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status)
-                                                                                                 : -1;
+    run.code = WIFEXITED(status) && WEXITSTATUS(status) != 124 && WEXITSTATUS(status) != 137
+                   ? WEXITSTATUS(status)
+                   : -1;
     std::ifstream err(errFile);
     std::stringstream text;
     text << err.rdbuf();
@@ -138,7 +140,8 @@ const std::vector<Case>& Cases() {
         // Broken: what a component reads without testing is missing.
         {"NullDataHolder",
          [](const ContentCopy& c) {
-             EditScene(c, [](json& s) { ComponentOf(s, "ScriptableInitializer")["_dataHolders"][1] = nullptr; });
+             EditScene(c,
+                       [](json& s) { ComponentOf(s, "ScriptableInitializer")["_dataHolders"][1] = nullptr; });
          },
          {"content/scenes/main.json: /objects/0/components/0/_dataHolders/1: may not be null"}},
         {"ScreensWithoutGameData",
@@ -157,12 +160,15 @@ const std::vector<Case>& Cases() {
          {"StartPanel needs a SoundHolder in the scene", "WinPanel needs a SoundHolder in the scene",
           "FailPanel needs a SoundHolder in the scene", "SoundtrackPlayer needs a SoundHolder in the scene"}},
         {"NoDataInitializer",
-         [](const ContentCopy& c) { EditScene(c, [](json& s) { RemoveRootWith(s, "ScriptableInitializer"); }); },
+         [](const ContentCopy& c) {
+             EditScene(c, [](json& s) { RemoveRootWith(s, "ScriptableInitializer"); });
+         },
          {"ProcessPanel needs a GameData in the scene", "StartPanel needs a SoundHolder in the scene"}},
         {"ScreensAndLevelsWithoutUIManager",
          [](const ContentCopy& c) { EditScene(c, [](json& s) { RemoveRootWith(s, "UIManager"); }); },
          {"StartPanel needs a UIManager in the scene",
-          "content/levels/01-first.json: /object/children/1/components/0: CameraSystem needs a UIManager in the "
+          "content/levels/01-first.json: /object/children/1/components/0: CameraSystem needs a UIManager in "
+          "the "
           "scene, and content/scenes/main.json has none"}},
         {"ScreensWithoutLevelManager",
          [](const ContentCopy& c) { EditScene(c, [](json& s) { RemoveRootWith(s, "LevelManager"); }); },
@@ -177,7 +183,8 @@ const std::vector<Case>& Cases() {
              c.Edit("levels/02-glass.json", [](json& l) {
                  l["object"]["children"].push_back(
                      {{"name", "Stray"},
-                      {"components", {{{"type", "LevelManager"}, {"Levels", {{{"LevelTemplate", nullptr}}}}}}}});
+                      {"components",
+                       {{{"type", "LevelManager"}, {"Levels", {{{"LevelTemplate", nullptr}}}}}}}});
              });
          },
          {"content/levels/02-glass.json:", "a scene holds at most one LevelManager"}},
@@ -187,22 +194,32 @@ const std::vector<Case>& Cases() {
          },
          {"a scene holds at most one UIManager"}},
         {"LevelsMissing",
-         [](const ContentCopy& c) { EditScene(c, [](json& s) { ComponentOf(s, "LevelManager").erase("Levels"); }); },
+         [](const ContentCopy& c) {
+             EditScene(c, [](json& s) { ComponentOf(s, "LevelManager").erase("Levels"); });
+         },
          {"LevelManager needs \"Levels\""}},
         {"LevelsEmpty",
          [](const ContentCopy& c) {
              EditScene(c, [](json& s) { ComponentOf(s, "LevelManager")["Levels"] = json::array(); });
          },
          {"/Levels: must not be empty"}},
-        {"NoMainScene", [](const ContentCopy& c) { c.Remove(kScene); }, {"content/scenes/main.json: missing"}},
+        {"NoMainScene",
+         [](const ContentCopy& c) { c.Remove(kScene); },
+         {"content/scenes/main.json: missing"}},
         {"PanelReferenceNull",
-         [](const ContentCopy& c) { EditScene(c, [](json& s) { ComponentOf(s, "UIManager")["_winPanel"] = nullptr; }); },
+         [](const ContentCopy& c) {
+             EditScene(c, [](json& s) { ComponentOf(s, "UIManager")["_winPanel"] = nullptr; });
+         },
          {"/_winPanel: may not be null"}},
         {"PanelReferenceMissing",
-         [](const ContentCopy& c) { EditScene(c, [](json& s) { ComponentOf(s, "UIManager").erase("_failPanel"); }); },
+         [](const ContentCopy& c) {
+             EditScene(c, [](json& s) { ComponentOf(s, "UIManager").erase("_failPanel"); });
+         },
          {"UIManager needs \"_failPanel\""}},
         {"StartButtonMissing",
-         [](const ContentCopy& c) { EditScene(c, [](json& s) { ComponentOf(s, "StartPanel").erase("_buttonStart"); }); },
+         [](const ContentCopy& c) {
+             EditScene(c, [](json& s) { ComponentOf(s, "StartPanel").erase("_buttonStart"); });
+         },
          {"StartPanel needs \"_buttonStart\""}},
         {"GemImageNull",
          [](const ContentCopy& c) {
@@ -227,7 +244,8 @@ const std::vector<Case>& Cases() {
              json scene = c.Read(kScene);
              c.Write("scenes/sandbox.json", {{"objects", json::array({*ObjectWith(scene, "LevelManager")})}});
          },
-         {"content/levels/01-first.json: /object/children/1/components/0: CameraSystem needs a UIManager in the "
+         {"content/levels/01-first.json: /object/children/1/components/0: CameraSystem needs a UIManager in "
+          "the "
           "scene, and content/scenes/sandbox.json has none"},
          "--scene scenes/sandbox.json"},
         {"LevelCamerasMissing",
@@ -245,13 +263,15 @@ const std::vector<Case>& Cases() {
              // The levels' camera systems read the state machine: a sandbox without one builds a bare level.
              ComponentOf(scene, "LevelManager")["Levels"] = {{{"LevelTemplate", "levels/sandbox.json"}}};
              c.Write("scenes/sandbox.json", scene);
-             c.Write("levels/sandbox.json", {{"object", {{"name", "Bare level"}, {"components", json::array()}}}});
+             c.Write("levels/sandbox.json",
+                     {{"object", {{"name", "Bare level"}, {"components", json::array()}}}});
          },
          {},
          "--scene scenes/sandbox.json"},
         {"SecondEntryWithoutTemplate",
          [](const ContentCopy& c) {
-             EditScene(c, [](json& s) { ComponentOf(s, "LevelManager")["Levels"][1].erase("LevelTemplate"); });
+             EditScene(c,
+                       [](json& s) { ComponentOf(s, "LevelManager")["Levels"][1].erase("LevelTemplate"); });
          },
          {}},
         {"FirstEntryWithoutTemplate",
@@ -285,6 +305,12 @@ const std::vector<Case>& Cases() {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+// Under the asan preset a fault that does not crash still leaves its report on stderr.
+void ExpectNoSanitizerReport(const Outcome& run) {
+    for (const char* mark : {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"})
+        EXPECT_EQ(run.err.find(mark), std::string::npos) << run.err;
+}
+
 class CheckedContent : public testing::TestWithParam<Case> {};
 
 TEST_P(CheckedContent, IsRefusedWithItsPlaceOrRunsWithATapOnPlay) {
@@ -296,20 +322,26 @@ TEST_P(CheckedContent, IsRefusedWithItsPlaceOrRunsWithATapOnPlay) {
     const Outcome check = Exec("--check --content " + copy.Root().string(), dir);
     if (!c.refused.empty()) {
         EXPECT_EQ(check.code, 2) << check.out << check.err;
-        for (const auto& text : c.refused) EXPECT_NE(check.err.find(text), std::string::npos) << text << "\n" << check.err;
+        for (const auto& text : c.refused)
+            EXPECT_NE(check.err.find(text), std::string::npos) << text << "\n" << check.err;
         // Whatever the check refuses, the game refuses at start too (or never reads): it never crashes.
-        const Outcome game = Exec("--headless --frames 10 --content " + copy.Root().string() + " --data-dir " +
-                                  dir / "data " + c.extraArgs,
-                              dir);
+        const Outcome game = Exec("--headless --frames 10 --content " + copy.Root().string() +
+                                      " --data-dir " + dir / "data " + c.extraArgs,
+                                  dir);
         EXPECT_TRUE(game.code == 2 || game.code == 0) << "exit " << game.code << "\n" << game.err;
+        ExpectNoSanitizerReport(check);
+        ExpectNoSanitizerReport(game);
         return;
     }
     ASSERT_EQ(check.code, 0) << check.err;
 
-    std::ofstream(dir / "tap.jsonl") << R"({"frame": 30, "tap": "StartButton"})" << "\n";
+    std::ofstream(dir / "tap.jsonl") << R"({"frame": 30, "tap": "StartButton"})"
+                                     << "\n";
     const Outcome game = Exec("--headless --frames 120 --input " + dir / "tap.jsonl" + " --content " +
-                              copy.Root().string() + " --data-dir " + dir / "data " + c.extraArgs,
-                          dir);
+                                  copy.Root().string() + " --data-dir " + dir / "data " + c.extraArgs,
+                              dir);
+    ExpectNoSanitizerReport(check);
+    ExpectNoSanitizerReport(game);
     ASSERT_EQ(game.code, 0) << game.err;
     const auto summary = json::parse(game.out, nullptr, false);
     ASSERT_FALSE(summary.is_discarded()) << game.out;
@@ -317,7 +349,9 @@ TEST_P(CheckedContent, IsRefusedWithItsPlaceOrRunsWithATapOnPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckedContent, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace oob

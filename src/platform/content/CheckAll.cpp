@@ -89,7 +89,8 @@ ContentErrors CheckAll(const fs::path& root, const TypeRegistry& registry) {
     ContentErrors errors = content.CheckAll();
     std::error_code ec;
     if (fs::is_directory(root, ec) && !fs::is_regular_file(root / kGameScene, ec)) {
-        errors.insert(errors.begin(), {content.Display(kGameScene), "", "missing: the game starts from this scene"});
+        errors.insert(errors.begin(),
+                      {content.Display(kGameScene), "", "missing: the game starts from this scene"});
     }
     return errors;
 }

@@ -26,8 +26,8 @@ namespace oob {
 struct Need {
     enum class Kind { Single, OnObject, InParents, InScene };
     Kind kind;
-    std::type_index type;     // what must be there (the component itself for Single)
-    bool (*fits)(Thrower);    // whether a registered type is (or derives from) type
+    std::type_index type;   // what must be there (the component itself for Single)
+    bool (*fits)(Thrower);  // whether a registered type is (or derives from) type
 };
 
 class ComponentNeeds {
@@ -53,7 +53,8 @@ public:
 private:
     template <class T>
     void Add(Need::Kind kind) {
-        _needs.push_back({kind, typeid(T), [](Thrower thrower) { return CatchAs<T>(thrower, nullptr).has_value(); }});
+        _needs.push_back(
+            {kind, typeid(T), [](Thrower thrower) { return CatchAs<T>(thrower, nullptr).has_value(); }});
     }
     std::vector<Need> _needs;
 };

@@ -69,8 +69,9 @@ std::optional<content_detail::FilePlan> Content::CompileSceneFile(std::string_vi
     auto plan = content_detail::CompileScene(*parsed, ctx, scope);
     if (plan) {
         const auto before = errors.size();
-        content_detail::CheckSceneNeeds(*plan, Display(path->rel), _registry,
-                                        [this](const std::string& rel) { return Display(rel); }, errors);
+        content_detail::CheckSceneNeeds(
+            *plan, Display(path->rel), _registry, [this](const std::string& rel) { return Display(rel); },
+            errors);
         if (errors.size() != before) plan.reset();
     }
     RemoveRepeatedErrors(errors);

@@ -107,12 +107,14 @@ void AddRule(FieldRules& rules, const Option& option) {
         rules.required = true;
     } else if constexpr (std::is_same_v<Option, Publishes>) {
         if constexpr (IsVector<M>)
-            static_assert(IsShared<typename VectorElement<M>::Type>, "Publishes applies to data asset fields");
+            static_assert(IsShared<typename VectorElement<M>::Type>,
+                          "Publishes applies to data asset fields");
         else
             static_assert(IsShared<M>, "Publishes applies to data asset fields");
         rules.publishes = true;
     } else {
-        static_assert(kAlwaysFalse<Option>, "a field option is Range{...}, NonEmpty{}, Required{} or Publishes{}");
+        static_assert(kAlwaysFalse<Option>,
+                      "a field option is Range{...}, NonEmpty{}, Required{} or Publishes{}");
     }
 }
 
@@ -223,7 +225,8 @@ public:
         (content_detail::AddRule<M>(rules, options), ...);
         const auto it = _object.find(name);
         if (it == _object.end()) {
-            if (rules.required) _ctx.Error(_at, _ctx.TypeName(typeid(T)) + " needs \"" + std::string(name) + "\"");
+            if (rules.required)
+                _ctx.Error(_at, _ctx.TypeName(typeid(T)) + " needs \"" + std::string(name) + "\"");
             return;
         }
         const JsonPath at(_at, name);

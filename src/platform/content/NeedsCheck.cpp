@@ -36,14 +36,15 @@ void WalkObjectNeeds(const ObjectPlan& plan, bool isTemplate, ParseContext& ctx,
     for (const auto& component : plan.components) {
         for (const Need& need : component.type->needs) {
             if (need.kind == Need::Kind::OnObject && !AnyFits(registry, chain.back(), need)) {
-                ctx.Error(component.pointer, component.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +
+                ctx.Error(component.pointer, component.type->name + " needs " +
+                                                 WithArticle(registry.NameOf(need.type)) +
                                                  " on its own object");
             }
             if (need.kind == Need::Kind::InParents && !isTemplate &&
-                std::none_of(chain.begin(), chain.end(), [&](const auto& types) {
-                    return AnyFits(registry, types, need);
-                })) {
-                ctx.Error(component.pointer, component.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +
+                std::none_of(chain.begin(), chain.end(),
+                             [&](const auto& types) { return AnyFits(registry, types, need); })) {
+                ctx.Error(component.pointer, component.type->name + " needs " +
+                                                 WithArticle(registry.NameOf(need.type)) +
                                                  " on its own object or one above it");
             }
         }
@@ -102,7 +103,8 @@ public:
 private:
     void Object(const ObjectPlan& plan, const std::string& file) {
         if (plan.templ) Walk(*plan.templ);
-        for (const auto& component : plan.components) sites.push_back({component.type, file, component.pointer});
+        for (const auto& component : plan.components)
+            sites.push_back({component.type, file, component.pointer});
         for (const auto& child : plan.children) Object(child, file);
     }
 
@@ -143,11 +145,12 @@ void CheckSceneNeeds(const FilePlan& scene, const std::string& sceneFile, const 
     std::set<const ComponentType*> reported;
     for (const Site& site : walk.sites) {
         for (const Need& need : site.type->needs) {
-            if (need.kind == Need::Kind::Single && counts[site.type] > 1 && reported.insert(site.type).second) {
+            if (need.kind == Need::Kind::Single && counts[site.type] > 1 &&
+                reported.insert(site.type).second) {
                 // At the second place it is authored, when there is one: that is the one to remove.
-                const auto second = std::find_if(walk.sites.begin(), walk.sites.end(), [&](const Site& other) {
-                    return other.type == site.type && &other != &site;
-                });
+                const auto second = std::find_if(
+                    walk.sites.begin(), walk.sites.end(),
+                    [&](const Site& other) { return other.type == site.type && &other != &site; });
                 const Site& at = second != walk.sites.end() ? *second : site;
                 errors.push_back({at.file, at.pointer,
                                   "a scene holds at most one " + site.type->name + ", and " + sceneFile +
@@ -155,16 +158,18 @@ void CheckSceneNeeds(const FilePlan& scene, const std::string& sceneFile, const 
             }
             if (need.kind != Need::Kind::InScene) continue;
             const bool present =
-                std::any_of(walk.sites.begin(), walk.sites.end(),
-                            [&](const Site& other) { return registry.Fits(*other.type, need.type, need.fits); }) ||
+                std::any_of(
+                    walk.sites.begin(), walk.sites.end(),
+                    [&](const Site& other) { return registry.Fits(*other.type, need.type, need.fits); }) ||
                 std::any_of(walk.published.begin(), walk.published.end(),
                             [&](const LoadedAsset& asset) { return need.fits(asset.thrower); });
             if (!present) {
-                errors.push_back({site.file, site.pointer,
-                                  site.type->name + " needs " + WithArticle(registry.NameOf(need.type)) + " in the scene, and " +
-                                      sceneFile +
-                                      " has none (as a component, or as a data asset in a field that publishes "
-                                      "it)"});
+                errors.push_back(
+                    {site.file, site.pointer,
+                     site.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +
+                         " in the scene, and " + sceneFile +
+                         " has none (as a component, or as a data asset in a field that publishes "
+                         "it)"});
             }
         }
     }

@@ -50,9 +50,9 @@ struct FilePlan {
     std::vector<ObjectPlan> roots;
     int objectSlots = 0;
     int componentSlots = 0;
-    int objectCount = 0;          // objects one build makes, nested templates included
-    Exports exports;              // for files that build this one and name objects inside it
-    std::vector<Import> imports;  // objects and components this file takes from its instances
+    int objectCount = 0;                  // objects one build makes, nested templates included
+    Exports exports;                      // for files that build this one and name objects inside it
+    std::vector<Import> imports;          // objects and components this file takes from its instances
     std::vector<NamedAsset> namedAssets;  // files its component fields name
 };
 

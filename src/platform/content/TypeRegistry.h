@@ -91,8 +91,10 @@ void TypeRegistry::AddComponent(std::string name) {
     assert(!FindComponent(name) && "component type registered twice");
     AddName(typeid(T), name);
     auto entry = std::make_unique<ComponentType>(ComponentType{
-        std::move(name), typeid(T),
-        [](SceneObject& object) -> Component& { return object.AddComponent<T>(); }, &ThrowAs<T>,
+        std::move(name),
+        typeid(T),
+        [](SceneObject& object) -> Component& { return object.AddComponent<T>(); },
+        &ThrowAs<T>,
         [](const nlohmann::json& object, const JsonPath& at, ParseContext& ctx, ComponentSetter& out) {
             auto producer = ReadDescribed<T>(object, at, ctx, {"type"});
             if (!producer) return false;
@@ -102,7 +104,7 @@ void TypeRegistry::AddComponent(std::string name) {
             return true;
         },
         {}});
-    if constexpr (requires(ComponentNeeds& n) { T::Needs(n); }) {
+    if constexpr (requires(ComponentNeeds & n) { T::Needs(n); }) {
         ComponentNeeds needs;
         T::Needs(needs);
         entry->needs = needs.Take();

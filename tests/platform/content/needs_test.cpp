@@ -164,7 +164,7 @@ std::vector<NeedCase> Cases() {
         {"an optional reference may be null",
          SceneText({R"({"name": "d", "components": [{"type": "Director", "_spare": null,
                     "_pane": {"ref": "p", "component": "Pane"}}]})",
-                kPane}),
+                    kPane}),
          {},
          {}},
         {"a null entry in a required list",
@@ -172,7 +172,8 @@ std::vector<NeedCase> Cases() {
                     "_assets": ["data/settings.json", null]}]})"}),
          {},
          {"content/scenes/s.json: /objects/0/components/0/_assets/1: may not be null: the game reads it"}},
-        {"a required list may be empty", SceneText({R"({"name": "i", "components": [{"type": "Initializer",
+        {"a required list may be empty",
+         SceneText({R"({"name": "i", "components": [{"type": "Initializer",
                                                    "_assets": []}]})"}),
          {},
          {}},
@@ -189,7 +190,8 @@ std::vector<NeedCase> Cases() {
          {"content/parts/d.json: /object/components/0: a scene holds at most one Director, and "
           "content/scenes/s.json builds 2"}},
         {"a single component in a template a field names",
-         SceneText({kDirector, kPane, R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/d.json"]}]})"}),
+         SceneText({kDirector, kPane,
+                    R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/d.json"]}]})"}),
          {{"parts/d.json", R"({"object": {"name": "d", "children": [)" + std::string(kPane) +
                                R"(], "components": [{"type": "Director",
                                    "_pane": {"ref": "p", "component": "Pane"}}]}})"}},
@@ -204,14 +206,16 @@ std::vector<NeedCase> Cases() {
          SceneText({R"({"template": "parts/g.json", "components": [{"type": "Pane"}]})"}),
          {{"parts/g.json", R"({"object": {"name": "g", "components": [{"type": "Group"}]}})"}},
          {}},
-        {"a component found above", SceneText({R"({"name": "p", "components": [{"type": "Group"}, {"type": "Pane"}],
+        {"a component found above",
+         SceneText({R"({"name": "p", "components": [{"type": "Group"}, {"type": "Pane"}],
                                              "children": [{"name": "b", "components": [{"type": "Badge"}]}]})"}),
          {},
          {}},
         {"a component missing above",
          SceneText({R"({"name": "x", "children": [{"name": "b", "components": [{"type": "Badge"}]}]})"}),
          {},
-         {"content/scenes/s.json: /objects/0/children/0/components/0: Badge needs a Pane on its own object or one "
+         {"content/scenes/s.json: /objects/0/children/0/components/0: Badge needs a Pane on its own object "
+          "or one "
           "above it"}},
         {"a template may be built below what it needs",
          SceneText({R"({"name": "p", "components": [{"type": "Group"}, {"type": "Pane"}],
@@ -224,25 +228,30 @@ std::vector<NeedCase> Cases() {
          {"content/scenes/s.json: /objects/0/components/0: Listener needs a Director in the scene, and "
           "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)",
           "content/scenes/s.json: /objects/0/components/0: Listener needs a Settings in the scene, and "
-          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)"}},
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes "
+          "it)"}},
         {"an asset that is named but not published does not count",
-         SceneText({kDirector, kPane, listener,
-                R"({"name": "k", "components": [{"type": "Keeper", "_asset": "data/settings.json"}]})",
-                R"({"name": "i", "components": [{"type": "Initializer", "_assets": ["data/other.json"]}]})"}),
+         SceneText(
+             {kDirector, kPane, listener,
+              R"({"name": "k", "components": [{"type": "Keeper", "_asset": "data/settings.json"}]})",
+              R"({"name": "i", "components": [{"type": "Initializer", "_assets": ["data/other.json"]}]})"}),
          {},
          {"content/scenes/s.json: /objects/2/components/0: Listener needs a Settings in the scene, and "
-          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)"}},
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes "
+          "it)"}},
         {"needs met from inside templates, in either direction",
          SceneText({R"({"template": "parts/top.json"})",
-                R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/level.json"]}]})"}),
+                    R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/level.json"]}]})"}),
          {{"parts/top.json", R"({"object": {"name": "top", "children": [)" + std::string(kInit) + ", " +
                                  kDirector + ", " + kPane + "]}}"},
           {"parts/level.json", R"({"object": {"name": "level", "children": [)" + listener + "]}}"}},
          {}},
         {"a template's unmet need is reported in the template, naming the scene",
-         SceneText({R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/level.json"]}]})", kInit}),
+         SceneText(
+             {R"({"name": "s", "components": [{"type": "Stage", "_levels": ["parts/level.json"]}]})", kInit}),
          {{"parts/level.json", R"({"object": {"name": "level", "children": [)" + listener + "]}}"}},
-         {"content/parts/level.json: /object/children/0/components/0: Listener needs a Director in the scene, "
+         {"content/parts/level.json: /object/children/0/components/0: Listener needs a Director in the "
+          "scene, "
           "and content/scenes/s.json has none (as a component, or as a data asset in a field that publishes "
           "it)"}},
     };
@@ -259,7 +268,8 @@ TEST(ComponentNeeds, EachUnmetNeedIsRefusedWithItsPlaceByCheckAndLoadAlike) {
         for (const auto& [rel, text] : c.files) dir.Write(rel, text);
 
         std::vector<std::string> checked;
-        for (const auto& error : Content(dir.Root(), registry).CheckScene(kScene)) checked.push_back(error.ToString());
+        for (const auto& error : Content(dir.Root(), registry).CheckScene(kScene))
+            checked.push_back(error.ToString());
         EXPECT_EQ(checked, c.errors);
 
         Content content(dir.Root(), registry);
