@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,11 +128,12 @@ void RemoveRootWith(json& scene, const std::string& type) {
 constexpr const char* kScene = "scenes/main.json";
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void(const ContentCopy&)> change;
     // Empty: the check must accept the copy. Otherwise texts that the check's errors must contain.
     std::vector<std::string> refused;
     std::string extraArgs = "";  // for the game run, e.g. a sandbox scene
+    bool eitherWay = false;      // generated: refused with any message, or accepted and run
 };
 
 void EditScene(const ContentCopy& c, const std::function<void(json&)>& change) { c.Edit(kScene, change); }
@@ -303,6 +306,65 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
+bool IsLink(const json& value) {
+    const auto names = [](const json& v) {
+        return (v.is_object() && v.contains("ref")) ||
+               (v.is_string() && v.get<std::string>().find('.') != std::string::npos);
+    };
+    return names(value) ||
+           (value.is_array() && !value.empty() && std::all_of(value.begin(), value.end(), names));
+}
+
+void CollectLinks(const json& object, const std::string& at,
+                  std::vector<std::pair<std::string, std::string>>& out) {
+    if (object.contains("components")) {
+        for (std::size_t i = 0; i < object["components"].size(); ++i) {
+            for (const auto& [key, value] : object["components"][i].items()) {
+                if (IsLink(value)) out.emplace_back(at + "/components/" + std::to_string(i), key);
+            }
+        }
+    }
+    if (object.contains("children")) {
+        for (std::size_t i = 0; i < object["children"].size(); ++i)
+            CollectLinks(object["children"][i], at + "/children/" + std::to_string(i), out);
+    }
+}
+
+// Every reference and file a component of the scene or of the first level names, left out and set to
+// null, one at a time: whatever the check lets through must run.
+std::vector<Case> EveryLinkLeftOutOrNull() {
+    std::vector<Case> cases;
+    for (const char* file : {kScene, "levels/01-first.json"}) {
+        const json content = json::parse(std::ifstream(fs::path(OOBLECK_SOURCE_CONTENT) / file));
+        std::vector<std::pair<std::string, std::string>> links;
+        if (content.contains("objects")) {
+            for (std::size_t i = 0; i < content["objects"].size(); ++i)
+                CollectLinks(content["objects"][i], "/objects/" + std::to_string(i), links);
+        } else {
+            CollectLinks(content["object"], "/object", links);
+        }
+        for (const auto& [component, key] : links) {
+            for (const bool null : {false, true}) {
+                std::string name = std::string(file) + component + "/" + key + (null ? "/null" : "/out");
+                for (char& ch : name) {
+                    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                }
+                auto change = [file = std::string(file), component, key, null](const ContentCopy& c) {
+                    c.Edit(file, [&](json& f) {
+                        json& target = f.at(json::json_pointer(component));
+                        if (null)
+                            target[key] = nullptr;
+                        else
+                            target.erase(key);
+                    });
+                };
+                cases.push_back({name, change, {}, "", true});
+            }
+        }
+    }
+    return cases;
+}
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Under the asan preset a fault that does not crash still leaves its report on stderr.
@@ -320,8 +382,9 @@ TEST_P(CheckedContent, IsRefusedWithItsPlaceOrRunsWithATapOnPlay) {
     c.change(copy);
 
     const Outcome check = Exec("--check --content " + copy.Root().string(), dir);
-    if (!c.refused.empty()) {
+    if (!c.refused.empty() || (c.eitherWay && check.code == 2)) {
         EXPECT_EQ(check.code, 2) << check.out << check.err;
+        EXPECT_NE(check.err.find("content/"), std::string::npos) << "refused with its place: " << check.err;
         for (const auto& text : c.refused)
             EXPECT_NE(check.err.find(text), std::string::npos) << text << "\n" << check.err;
         // Whatever the check refuses, the game refuses at start too (or never reads): it never crashes.
@@ -349,9 +412,9 @@ TEST_P(CheckedContent, IsRefusedWithItsPlaceOrRunsWithATapOnPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckedContent, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Mutations, CheckedContent, testing::ValuesIn(EveryLinkLeftOutOrNull()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace oob
