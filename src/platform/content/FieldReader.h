@@ -214,7 +214,7 @@ template <class T>
 class FieldReader {
 public:
     FieldReader(const nlohmann::json& object, const JsonPath& at, ParseContext& ctx)
-        : _object(object), _at(at), _ctx(ctx), _errorsBefore(ctx.ErrorCount()) {}
+        : _object(object), _at(at), _ctx(ctx), _errorsBefore(ctx.ErrorCount()), _partial(ctx.TakePartial()) {}
 
     template <class C, class M, class... Options>
     void Field(std::string_view name, M C::*member, const Options&... options) {
@@ -225,7 +225,7 @@ public:
         (content_detail::AddRule<M>(rules, options), ...);
         const auto it = _object.find(name);
         if (it == _object.end()) {
-            if (rules.required)
+            if (rules.required && !_partial)
                 _ctx.Error(_at, _ctx.TypeName(typeid(T)) + " needs \"" + std::string(name) + "\"");
             return;
         }
@@ -265,6 +265,7 @@ private:
     const JsonPath& _at;
     ParseContext& _ctx;
     std::size_t _errorsBefore;
+    bool _partial;                         // an override: fields left out keep their values
     std::vector<std::string_view> _known;  // Describe's names: literals that outlive the reader
     std::vector<Producer<T>> _producers;
 };

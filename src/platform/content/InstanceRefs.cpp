@@ -147,6 +147,7 @@ std::vector<OverridePlan> CompileOverrides(const nlohmann::json& overrides, cons
                 slot = target->slot;
             }
             OverridePlan plan{slot, {}};
+            ctx.SetPartial();
             if (type->read(fields, typeAt, ctx, plan.setter) && plan.setter) out.push_back(std::move(plan));
         }
     }

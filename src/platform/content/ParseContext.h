@@ -119,6 +119,10 @@ public:
     bool Fits(const ComponentType& type, std::type_index target, bool (*test)(Thrower));
     std::optional<LoadedAsset> LoadAsset(std::type_index wanted, const nlohmann::json& value,
                                          const JsonPath& at);
+    // The next component read is an override: it names only the fields it changes, so the Required ones
+    // it leaves out stay as the template set them. Taken (and cleared) by that component's reader.
+    void SetPartial() { _partial = true; }
+    bool TakePartial() { return std::exchange(_partial, false); }
     // Noted only in scene and template files; each file and flag once.
     void NoteAsset(const LoadedAsset& asset, bool published);
     std::vector<NamedAsset> TakeNamedAssets() { return std::move(_named); }
@@ -133,6 +137,7 @@ private:
     ContentErrors& _errors;
     std::size_t _reported = 0;
     std::vector<NamedAsset> _named;
+    bool _partial = false;
 };
 
 // Gameplay's own checks of a record or data asset, registered with TypeRegistry::AddValidator.

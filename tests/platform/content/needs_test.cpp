@@ -197,6 +197,18 @@ std::vector<NeedCase> Cases() {
                                    "_pane": {"ref": "p", "component": "Pane"}}]}})"}},
          {"content/parts/d.json: /object/components/0: a scene holds at most one Director, and "
           "content/scenes/s.json builds 2"}},
+        {"an override names only the fields it changes",
+         SceneText({R"({"template": "parts/d.json", "overrides": {".": {"Director": {"_spare": null}}}})"}),
+         {{"parts/d.json", R"({"object": {"name": "d", "children": [)" + std::string(kPane) +
+                               R"(], "components": [{"type": "Director",
+                                   "_pane": {"ref": "p", "component": "Pane"}}]}})"}},
+         {}},
+        {"an override may not set a required field to null",
+         SceneText({R"({"template": "parts/d.json", "overrides": {".": {"Director": {"_pane": null}}}})"}),
+         {{"parts/d.json", R"({"object": {"name": "d", "children": [)" + std::string(kPane) +
+                               R"(], "components": [{"type": "Director",
+                                   "_pane": {"ref": "p", "component": "Pane"}}]}})"}},
+         {"content/scenes/s.json: /objects/0/overrides/./Director/_pane: may not be null: the game reads it"}},
         {"a component missing from its own object",
          SceneText({R"({"name": "p", "components": [{"type": "Pane"}], "children": [{"name": "g",
                     "components": [{"type": "Group"}]}]})"}),
