@@ -11,7 +11,7 @@ int CheckContent(const Options& options, std::ostream& out, std::ostream& err) {
     const std::filesystem::path root = options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
     TypeRegistry registry;
     RegisterGameTypes(registry);
-    const ContentErrors errors = CheckAll(root, registry);
+    const ContentErrors errors = CheckGameContent(root, registry);
     if (!errors.empty()) {
         err << FormatErrors(errors);
         return 2;

@@ -86,6 +86,11 @@ ContentErrors Content::CheckAll() {
 
 ContentErrors CheckAll(const fs::path& root, const TypeRegistry& registry) {
     Content content(root, registry);
+    return content.CheckAll();
+}
+
+ContentErrors CheckGameContent(const fs::path& root, const TypeRegistry& registry) {
+    Content content(root, registry);
     ContentErrors errors = content.CheckAll();
     std::error_code ec;
     if (fs::is_directory(root, ec) && !fs::is_regular_file(root / kGameScene, ec)) {

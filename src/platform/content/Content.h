@@ -91,8 +91,10 @@ private:
 // The scene the game starts from, relative to the content root.
 inline constexpr const char* kGameScene = "scenes/main.json";
 
-// The same check for a root, as `oobleck --check` runs it, which also refuses a root without kGameScene.
+// The same check for a root.
 ContentErrors CheckAll(const std::filesystem::path& root, const TypeRegistry& registry);
+// The check as `oobleck --check` runs it: CheckAll, and a root without kGameScene is refused.
+ContentErrors CheckGameContent(const std::filesystem::path& root, const TypeRegistry& registry);
 
 // Drops repeats (a bad file named from several places reports its errors once), keeping the order.
 void RemoveRepeatedErrors(ContentErrors& errors);

@@ -303,11 +303,11 @@ TEST(ComponentNeeds, TheGameCheckRefusesARootWithoutItsSceneAndNothingElse) {
     TempContent dir;
     dir.Write("scenes/other.json", SceneText({kPane}));
     std::vector<std::string> errors;
-    for (const auto& error : CheckAll(dir.Root(), registry)) errors.push_back(error.ToString());
+    for (const auto& error : CheckGameContent(dir.Root(), registry)) errors.push_back(error.ToString());
     EXPECT_THAT(errors, ElementsAre("content/scenes/main.json: missing: the game starts from this scene"));
 
     dir.Write("scenes/main.json", SceneText({kPane}));
-    EXPECT_THAT(CheckAll(dir.Root(), registry), IsEmpty());
+    EXPECT_THAT(CheckGameContent(dir.Root(), registry), IsEmpty());
 }
 
 }  // namespace
