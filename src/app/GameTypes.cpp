@@ -14,6 +14,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/fracture/Fracture.h"
 #include "platform/particles/ParticleContent.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
@@ -52,6 +53,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PathFollower>("PathFollower");
     registry.AddComponent<PathPlacement>("PathPlacement");
     registry.AddComponent<PathStretch>("PathStretch");
+    registry.AddComponent<Fracture>("Fracture");
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     RegisterPhysicsTypes(registry);

@@ -82,6 +82,8 @@ void PhysicsWorld::Remove(RigidBody& body) { _impl->Remove(body); }
 void PhysicsWorld::Add(Joint& joint) { _impl->Add(joint); }
 void PhysicsWorld::Remove(Joint& joint) { _impl->Remove(joint); }
 
+void PhysicsWorld::Sync() { _impl->SyncAll(); }
+
 void PhysicsWorld::Step() {
     _impl->SyncAll();
     _impl->Simulate(static_cast<float>(Time::kFixedStep));

@@ -78,6 +78,9 @@ public:
 
     // One step as the scene's fixed step runs it; tests may call it directly.
     void Step();
+    // What the next step would take in at its start, taken in now: bodies and colliders created,
+    // enabled or activated since, so velocities and forces set on them right after are kept.
+    void Sync();
     std::uint64_t StepCount() const { return _steps; }
 
     // The world poses of every dynamic and kinematic body in the world in creation order, as raw
