@@ -13,9 +13,29 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace oob {
 namespace {
+
+// Breaks its pane from a trigger callback and throws the shards at once, as the glass panel does.
+class BreakOnEnter : public Component {
+public:
+    using Component::Component;
+    Fracture* fracture = nullptr;
+    int entries = 0;
+    void OnTriggerEnter(Component&) override {
+        ++entries;
+        fracture->Activate();
+        fracture->Demolish();
+        for (const auto& shard : fracture->Fragments()) {
+            auto* body = shard->GetComponent<RigidBody>();
+            body->mass = 50;
+            body->ApplySettings();
+            body->SetVelocity({0, 0, 4});
+        }
+    }
+};
 
 // A level as the game builds one: a root that holds the level, a panel under it (turned, so shard
 // placement has to follow the pane's rotation) carrying a trigger, and the pane with its solid box.
@@ -192,6 +212,28 @@ TEST_F(FractureScene, ABurstPushesEveryShardAwayFromThePointOnce) {
         EXPECT_EQ(Shards()[i]->GetComponent<RigidBody>()->Velocity(), velocities[i]);
     EXPECT_EQ(Shards().size(), 24u);
     Steps(1);
+}
+
+TEST_F(FractureScene, BreakingFromATriggerCallbackThrowsTheShardsInThatStep) {
+    auto& breaker = panel->AddComponent<BreakOnEnter>();
+    breaker.fracture = fracture;
+    SceneObject& ball = scene.CreateObject("Ball");
+    ball.SetLocalPosition(panel->WorldPosition() + glm::vec3(0, 0, -3));
+    auto& body = ball.AddComponent<RigidBody>();
+    body.useGravity = false;
+    ball.AddComponent<SphereCollider>().radius = 0.2f;
+    Steps(1);
+    body.SetVelocity({0, 0, 10});
+    for (int i = 0; i < 40 && breaker.entries == 0; ++i) Steps(1);
+    ASSERT_EQ(breaker.entries, 1);
+    std::vector<glm::vec3> start;
+    for (SceneObject* shard : Shards()) {
+        EXPECT_EQ(shard->GetComponent<RigidBody>()->Velocity(), glm::vec3(0, 0, 4));
+        start.push_back(shard->WorldPosition());
+    }
+    Steps(5);  // 0.1 s at 4 units per second along z
+    for (std::size_t i = 0; i < start.size(); ++i)
+        EXPECT_NEAR(Shards()[i]->WorldPosition().z - start[i].z, 0.4f, 0.1f) << "shard " << i;
 }
 
 TEST_F(FractureScene, TheCutFollowsTheSeed) {
