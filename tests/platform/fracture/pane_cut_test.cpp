@@ -29,6 +29,8 @@ const CutCase kCases[] = {
     {"too many asked", {1, 1, 0.1f}, 40, 5, 24},
 };
 
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
 class PaneCutCases : public ::testing::TestWithParam<CutCase> {};
 
 float MeshVolume(const MeshData& mesh) {
