@@ -8,12 +8,16 @@
 #include "game/LevelManager.h"
 #include "game/ScriptableInitializer.h"
 #include "game/UIManager.h"
+#include "oobleck/FluidSurface.h"
+#include "oobleck/LandMarker.h"
+#include "oobleck/OobleckSimulation.h"
 #include "oobleck/Water.h"
 #include "platform/anim/AnimContent.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/content/ParseContext.h"
 #include "platform/fracture/Fracture.h"
 #include "platform/particles/ParticleContent.h"
 #include "platform/path/Path.h"
@@ -23,6 +27,12 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
+#include "player/PlayerJumpControll.h"
+#include "player/PlayerLifecycle.h"
+#include "player/PlayerPhysics.h"
+#include "player/PlayerRagdoll.h"
+#include "player/PlayerRagdollExit.h"
+#include "player/RagdollBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OpacityGroup.h"
@@ -34,6 +44,8 @@
 #include "ui/ProcessPanel.h"
 #include "ui/StartPanel.h"
 #include "ui/WinPanel.h"
+
+#include <fmt/format.h>
 
 namespace oob {
 
@@ -72,6 +84,12 @@ void RegisterGameTypes(TypeRegistry& registry) {
 
     // Game flow and data.
     registry.AddAsset<GameData>("GameData");
+    registry.AddValidator<GameData>([](const GameData& data, ValidationContext& ctx) {
+        // A jump's rise divides by both: 0 would stop the game with infinities.
+        if (!(data.jumpHeight > 0)) ctx.Error("jumpHeight", fmt::format("must be greater than 0, got {}", data.jumpHeight));
+        if (!(data.jumpDuration > 0))
+            ctx.Error("jumpDuration", fmt::format("must be greater than 0, got {}", data.jumpDuration));
+    });
     registry.AddAsset<SoundHolder>("SoundHolder");
     registry.AddComponent<ScriptableInitializer>("ScriptableInitializer");
     registry.AddComponent<Analytics>("Analytics");
@@ -79,6 +97,17 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<LevelManager>("LevelManager");
     registry.AddComponent<CameraSystem>("CameraSystem");
     registry.AddComponent<Water>("Water");
+    // Player.
+    registry.AddComponent<PlayerLifecycle>("PlayerLifecycle");
+    registry.AddComponent<PlayerPhysics>("PlayerPhysics");
+    registry.AddComponent<PlayerJumpControll>("PlayerJumpControll");
+    registry.AddComponent<PlayerRagdoll>("PlayerRagdoll");
+    registry.AddComponent<PlayerRagdollExit>("PlayerRagdollExit");
+    registry.AddComponent<RagdollBuilder>("RagdollBuilder");
+    // Oobleck.
+    registry.AddComponent<OobleckSimulation>("OobleckSimulation");
+    registry.AddComponent<FluidSurface>("FluidSurface");
+    registry.AddComponent<LandMarker>("LandMarker");
     // User interface.
     registry.AddComponent<Panel>("Panel");
     registry.AddComponent<StartPanel>("StartPanel");

@@ -1,5 +1,5 @@
 // The level's body of water: its world height is the level below which a falling character fails
-// and ragdoll parts float. The water created last is Water::Default().
+// and ragdoll parts float. The water created last is Water::Default(); the player reads it each step.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -11,7 +11,8 @@ namespace oob {
 class Water : public Component {
 public:
     using Component::Component;
-    static Water& Default() { return *_default.Get(); }
+    // Null once the level that held the registered water is gone: never a destroyed object.
+    static Water* Default() { return _default.Get(); }
     static bool IsRegistered() { return static_cast<bool>(_default); }
 
     void OnCreated() override { _default = this; }

@@ -1,0 +1,19 @@
+// Applies the landing-marker settings of GameData to the marker object it sits on, once when first
+// enabled: switched off when markers are not used, else every particle effect below it is recoloured.
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace oob {
+
+class LandMarker : public Component {
+public:
+    using Component::Component;
+
+    void OnFirstEnabled() override;
+
+    template <class F>
+    static void Describe(F&) {}
+};
+
+}  // namespace oob

@@ -1,0 +1,82 @@
+// The body's own motion: gravity, held still while a jump rises, a constant dive while a snatch
+// runs; the surface test and its event; the sideways return to the path; the pointer marker under
+// the airborne character; the fall into the water that fails the level. Sits on the player's body.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/particles/ParticleEffect.h"
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+
+namespace oob {
+
+class OobleckSimulation;
+class PlayerRagdoll;
+class Template;
+
+class PlayerPhysics : public Component {
+public:
+    struct Ray {
+        glm::vec3 origin;
+        glm::vec3 direction;
+    };
+
+    using Component::Component;
+
+    void OnFirstEnabled() override;
+    void OnFixedStep() override;
+
+    void ToggleJumpState(bool arg) { _isJumpActive = arg; }
+    void ToggleSnatchState(bool arg);
+
+    bool IsOnSurface() const { return _isOnSurface; }
+    float VerticalSpeed() const { return _verticalSpeed; }
+    bool IsPunched() const { return _isPunched; }
+    void SetIsPunched(bool value) { _isPunched = value; }
+    bool IsInObleck() const;
+    bool IsObleckExitJump() const;
+    float DrownSpeed() const;
+    float ObleckSpeedFactor() const;
+
+    // Authored.
+    float _bouncness = 0;  // carried; nothing reads it
+    float _gravityScale = 1;
+    std::shared_ptr<Template> _waterFallParts;
+    Ref<ParticleEffect> _playerPointerParts;
+    // The pool in contact; pool contact and the punch set and clear it.
+    Ref<OobleckSimulation> _obleck;
+
+    Event<bool> OnSurfaceContactChanged;
+    Event<> OnObleckTouch;
+    Event<> OnPunch;
+    Event<> OnObleckDrowJump;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("_bouncness", &PlayerPhysics::_bouncness);
+        f.Field("_gravityScale", &PlayerPhysics::_gravityScale);
+        f.Field("_waterFallParts", &PlayerPhysics::_waterFallParts);
+        f.Field("_playerPointerParts", &PlayerPhysics::_playerPointerParts);
+    }
+
+private:
+    void GravityUpdate(float h);
+    void MoveToSplinePathUpdate(float h);
+    void PlayerPointerMoveUpdate(const Ray& rayDown, float h);
+    void WaterFallUpdate(const Ray& rayDown);
+    void SurfaceContactChange();
+
+    bool _isOnSurface = true;
+    bool _isOnSurfaceLastFrame = true;
+    bool _isJumpActive = false;
+    bool _isSnatchActive = false;
+    float _verticalSpeed = 0;
+    bool _isPunched = false;
+    Ref<PlayerRagdoll> _ragdoll;
+};
+
+}  // namespace oob
