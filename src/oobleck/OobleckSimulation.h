@@ -48,6 +48,9 @@ public:
     Ref<FluidSurface> _fluid;
     Tween _rimTween;
     RoutineHandle _fluidTimer = 0;
+    // Behind ExitJump and SpeedFactor; only the drowning step sets them.
+    bool _exitJump = false;
+    float _speedFactor = 0;
 
     bool tutorialDeep = false;
     bool controllable = true;
@@ -62,10 +65,6 @@ public:
         f.Field("_crackPartsTemplate", &OobleckSimulation::_crackPartsTemplate);
         f.Field("_drownClickPartsTemplate", &OobleckSimulation::_drownClickPartsTemplate);
     }
-
-private:
-    bool _exitJump = false;
-    float _speedFactor = 0;
 };
 
 }  // namespace oob
