@@ -5,6 +5,7 @@
 #include "game/Analytics.h"
 #include "game/CameraSystem.h"
 #include "game/GameData.h"
+#include "game/LevelCheck.h"
 #include "game/LevelManager.h"
 #include "game/ScriptableInitializer.h"
 #include "game/UIManager.h"
@@ -95,6 +96,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<Analytics>("Analytics");
     registry.AddComponent<UIManager>("UIManager");
     registry.AddComponent<LevelManager>("LevelManager");
+    RegisterLevelCheck(registry);
     registry.AddComponent<CameraSystem>("CameraSystem");
     registry.AddComponent<Water>("Water");
     // Player.

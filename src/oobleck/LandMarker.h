@@ -2,6 +2,8 @@
 // enabled: switched off when markers are not used, else every particle effect below it is recoloured.
 #pragma once
 
+#include "game/GameData.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 
 namespace oob {
@@ -14,6 +16,7 @@ public:
 
     template <class F>
     static void Describe(F&) {}
+    static void Needs(ComponentNeeds& n) { n.InScene<GameData>(); }
 };
 
 }  // namespace oob

@@ -3,7 +3,8 @@
 // FluidSurface, whose local unit cube is the fluid box; the pool's local scale is the box's size.
 #pragma once
 
-#include "game/DataHolder.h"
+#include "game/GameData.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -65,6 +66,7 @@ public:
         f.Field("_crackPartsTemplate", &OobleckSimulation::_crackPartsTemplate);
         f.Field("_drownClickPartsTemplate", &OobleckSimulation::_drownClickPartsTemplate);
     }
+    static void Needs(ComponentNeeds& n) { n.InScene<GameData>(); }
 };
 
 }  // namespace oob

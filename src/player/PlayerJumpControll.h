@@ -4,14 +4,16 @@
 #pragma once
 
 #include "game/UIManager.h"
+#include "game/GameData.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Tween.h"
+#include "player/PlayerPhysics.h"
 
 namespace oob {
 
-class PlayerPhysics;
 
 class PlayerJumpControll : public Component {
 public:
@@ -34,6 +36,11 @@ public:
 
     template <class F>
     static void Describe(F&) {}
+    static void Needs(ComponentNeeds& n) {
+        n.OnObject<PlayerPhysics>();
+        n.InScene<UIManager>();
+        n.InScene<GameData>();
+    }
 
 private:
     bool _obleckExitJump = false;

@@ -3,13 +3,17 @@
 // player's root with the path follower; the body (first child) carries the other player parts.
 #pragma once
 
+#include "game/CameraSystem.h"
+#include "game/GameData.h"
+#include "game/UIManager.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/path/PathFollower.h"
 
 namespace oob {
 
-class PathFollower;
 class PlayerPhysics;
 class PlayerRagdoll;
 class PlayerJumpControll;
@@ -34,6 +38,12 @@ public:
 
     template <class F>
     static void Describe(F&) {}
+    static void Needs(ComponentNeeds& n) {
+        n.OnObject<PathFollower>();
+        n.InScene<UIManager>();
+        n.InScene<GameData>();
+        n.InScene<CameraSystem>();
+    }
 
 private:
     void BodyFacing(float h);

@@ -3,10 +3,15 @@
 // the airborne character; the fall into the water that fails the level. Sits on the player's body.
 #pragma once
 
+#include "audio/SoundHolder.h"
+#include "game/GameData.h"
+#include "game/UIManager.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/particles/ParticleEffect.h"
+#include "player/PlayerRagdoll.h"
 
 #include <glm/vec3.hpp>
 
@@ -15,7 +20,6 @@
 namespace oob {
 
 class OobleckSimulation;
-class PlayerRagdoll;
 class Template;
 
 class PlayerPhysics : public Component {
@@ -61,6 +65,12 @@ public:
         f.Field("_gravityScale", &PlayerPhysics::_gravityScale);
         f.Field("_waterFallParts", &PlayerPhysics::_waterFallParts);
         f.Field("_playerPointerParts", &PlayerPhysics::_playerPointerParts);
+    }
+    static void Needs(ComponentNeeds& n) {
+        n.OnObject<PlayerRagdoll>();
+        n.InScene<UIManager>();
+        n.InScene<GameData>();
+        n.InScene<SoundHolder>();
     }
 
 private:

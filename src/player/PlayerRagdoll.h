@@ -4,10 +4,14 @@
 #pragma once
 
 #include "platform/anim/SkinnedMeshRenderer.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
+#include "platform/path/PathFollower.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/RigidBody.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -17,9 +21,6 @@
 
 namespace oob {
 
-class CapsuleCollider;
-class PathFollower;
-class RigidBody;
 
 class PlayerRagdoll : public Component {
 public:
@@ -48,10 +49,14 @@ public:
 
     template <class F>
     static void Describe(F& f) {
-        f.Field("_animBody", &PlayerRagdoll::_animBody);
-        f.Field("_ragdollBody", &PlayerRagdoll::_ragdollBody);
-        f.Field("_renderer", &PlayerRagdoll::_renderer);
-        f.Field("_cameraTarget", &PlayerRagdoll::_cameraTarget);
+        f.Field("_animBody", &PlayerRagdoll::_animBody, Required{});
+        f.Field("_ragdollBody", &PlayerRagdoll::_ragdollBody, Required{});
+        f.Field("_renderer", &PlayerRagdoll::_renderer, Required{});
+        f.Field("_cameraTarget", &PlayerRagdoll::_cameraTarget, Required{});
+    }
+    static void Needs(ComponentNeeds& n) {
+        n.InParents<PathFollower>();
+        n.OnObject<RigidBody>();
     }
 
 private:

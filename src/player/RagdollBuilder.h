@@ -3,6 +3,8 @@
 // file describes them, and a PlayerRagdollExit. Sits on the ragdoll holder beside the RagdollSkeleton.
 #pragma once
 
+#include "platform/anim/RagdollSkeleton.h"
+#include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
 
 namespace oob {
@@ -16,6 +18,7 @@ public:
 
     template <class F>
     static void Describe(F&) {}
+    static void Needs(ComponentNeeds& n) { n.OnObject<RagdollSkeleton>(); }
 };
 
 }  // namespace oob

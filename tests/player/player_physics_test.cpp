@@ -125,7 +125,9 @@ TEST(PlayerPhysics, PoolContactDecidesSurfaceAndTheDerivedPoolProperties) {
         EXPECT_EQ(rig.physics->IsInObleck(), c.inObleck) << c.name;
         EXPECT_FLOAT_EQ(rig.physics->DrownSpeed(), c.drownSpeed) << c.name;
         EXPECT_FLOAT_EQ(rig.physics->ObleckSpeedFactor(), c.speedFactor) << c.name;
-        if (c.inObleck) EXPECT_FLOAT_EQ(rig.physics->VerticalSpeed(), 0.0f) << "sinking holds gravity";
+        if (c.inObleck) {
+            EXPECT_FLOAT_EQ(rig.physics->VerticalSpeed(), 0.0f) << "sinking holds gravity";
+        }
     }
 }
 

@@ -1,0 +1,83 @@
+#include "game/LevelCheck.h"
+
+#include "game/CameraSystem.h"
+#include "game/LevelManager.h"
+#include "oobleck/OobleckSimulation.h"
+#include "oobleck/Water.h"
+#include "platform/content/ParseContext.h"
+#include "platform/content/Plan.h"
+#include "platform/content/Template.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/path/Path.h"
+#include "player/PlayerLifecycle.h"
+
+#include <fmt/format.h>
+
+#include <typeindex>
+
+namespace oob {
+
+namespace {
+
+using content_detail::ObjectPlan;
+
+struct Tally {
+    int water = 0, players = 0, paths = 0, cameraSystems = 0;
+    std::vector<std::string> problems;
+};
+
+bool Is(const content_detail::ComponentPlan& component, std::type_index type) {
+    return component.type && component.type->type == type;
+}
+
+// pointer: where this object sits in its own file; file: that file, for messages.
+void Walk(const ObjectPlan& plan, const std::string& file, const std::string& pointer, Tally& tally) {
+    if (plan.templ) {
+        const auto& roots = plan.templ->Plan().roots;
+        if (!roots.empty()) Walk(roots.front(), plan.templ->Path(), "/object", tally);
+    }
+    for (const auto& component : plan.components) {
+        tally.water += Is(component, typeid(Water));
+        tally.players += Is(component, typeid(PlayerLifecycle));
+        tally.paths += Is(component, typeid(Path));
+        tally.cameraSystems += Is(component, typeid(CameraSystem));
+        // The pool's queries divide by its scale: a flat or mirrored box would give infinities.
+        if (Is(component, typeid(OobleckSimulation)) && plan.scale &&
+            !(plan.scale->x > 0 && plan.scale->y > 0 && plan.scale->z > 0)) {
+            tally.problems.push_back(fmt::format("{}: {}/scale: a pool's scale must be greater than 0 on every axis",
+                                                 file, pointer));
+        }
+    }
+    for (const auto& child : plan.children) {
+        Walk(child, file, fmt::format("{}/children/{}", pointer, child.jsonIndex), tally);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LevelTemplateProblems(const Template& level) {
+    Tally tally;
+    const auto& roots = level.Plan().roots;
+    if (!roots.empty()) Walk(roots.front(), level.Path(), "/object", tally);
+    const std::string& file = level.Path();
+    if (tally.water < 1) tally.problems.push_back(file + ": a level needs a Water below its path");
+    if (tally.players != 1)
+        tally.problems.push_back(fmt::format("{}: a level needs exactly one player (PlayerLifecycle), found {}", file,
+                                             tally.players));
+    if (tally.paths != 1)
+        tally.problems.push_back(fmt::format("{}: a level needs exactly one Path, found {}", file, tally.paths));
+    if (tally.cameraSystems < 1) tally.problems.push_back(file + ": a level needs a CameraSystem");
+    return tally.problems;
+}
+
+void RegisterLevelCheck(TypeRegistry& registry) {
+    registry.AddValidator<Level>([](const Level& level, ValidationContext& ctx) {
+        // An entry without a template stays legal: the level manager logs it and keeps its level.
+        if (!level.LevelTemplate) return;
+        for (std::string& problem : LevelTemplateProblems(*level.LevelTemplate)) {
+            ctx.Error("LevelTemplate", std::move(problem));
+        }
+    });
+}
+
+}  // namespace oob

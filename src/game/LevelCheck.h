@@ -1,0 +1,20 @@
+// What every level template in the level list must hold for the game to run it: a Water, exactly one
+// player and one path, a CameraSystem; and pools whose boxes have a size on every axis. The content
+// check runs it on each level entry (registered with the game's types).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace oob {
+
+class Template;
+class TypeRegistry;
+
+// One sentence per problem, naming the template file and, for a bad object, its place in the file.
+std::vector<std::string> LevelTemplateProblems(const Template& level);
+
+// Registers the check on the level list's entries.
+void RegisterLevelCheck(TypeRegistry& registry);
+
+}  // namespace oob
