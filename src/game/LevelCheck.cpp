@@ -60,6 +60,9 @@ std::vector<std::string> LevelTemplateProblems(const Template& level) {
     const auto& roots = level.Plan().roots;
     if (!roots.empty()) Walk(roots.front(), level.Path(), "/object", tally);
     const std::string& file = level.Path();
+    // A blank stand-in (nothing of the game in it) is left alone: with no player nothing moves, and the
+    // start screen does without a camera system. Once a level holds any of the game, it must hold all.
+    if (tally.water + tally.players + tally.paths + tally.cameraSystems == 0) return tally.problems;
     if (tally.water < 1) tally.problems.push_back(file + ": a level needs a Water below its path");
     if (tally.players != 1)
         tally.problems.push_back(fmt::format("{}: a level needs exactly one player (PlayerLifecycle), found {}", file,

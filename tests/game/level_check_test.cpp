@@ -38,7 +38,7 @@ std::string Level(const std::vector<std::string>& children) {
     return text + "]}}";
 }
 
-TEST(LevelCheck, ALevelNeedsWaterOnePlayerOnePathACameraSystemAndPoolsWithASize) {
+TEST(LevelCheck, AGameLevelNeedsWaterOnePlayerOnePathACameraSystemAndPoolsWithASize) {
     struct Case {
         const char* name;
         std::vector<std::string> children;
@@ -56,7 +56,8 @@ TEST(LevelCheck, ALevelNeedsWaterOnePlayerOnePathACameraSystemAndPoolsWithASize)
         {"a flat pool", {water, path, player, cameras, Pool("[3, 0, 6]")},
          {"levels/level.json: /object/children/4/scale: a pool's scale must be greater than 0"}},
         {"a mirrored pool", {water, path, player, cameras, Pool("[3, 1, -6]")}, {"/object/children/4/scale"}},
-        {"nothing", {}, {"Water", "player", "Path", "CameraSystem"}},
+        {"a water alone", {water}, {"player", "Path", "CameraSystem"}},
+        {"a blank stand-in", {R"({"name": "Marker"})"}, {}},
     };
     TypeRegistry registry;
     RegisterGameTypes(registry);
