@@ -67,7 +67,11 @@ void PlayerRagdoll::EnableRagdoll() {
     }
     for (auto& body : _ragdollRb) {
         body->SetKinematic(false);
+        // The physics world still holds the pose of the last step; the parts start from the one just set.
+        SceneObject& bone = body->Object();
+        body->Teleport(bone.WorldPosition(), bone.WorldRotation());
         body->SetVelocity(glm::vec3(0));
+        body->SetAngularVelocity(glm::vec3(0));
     }
 }
 

@@ -11,7 +11,8 @@
 namespace oob {
 namespace {
 
-// A pool 10 long centred at z = 20 on a rotated, moved parent, and a character body inside it.
+// A pool 8 long centred at z = 20 on a moved (and, when asked, turned) parent, and a character body
+// that enters it. Sizes are powers of two so that the bounds land exactly where the edge cases ask.
 struct PoolFixture {
     Scene scene;
     GameData data;
@@ -19,15 +20,15 @@ struct PoolFixture {
     SceneObject* body = nullptr;
     PlayerJumpControll* jump = nullptr;
 
-    explicit PoolFixture(float nonDrownBounds) {
+    explicit PoolFixture(float nonDrownBounds, float yaw = 0) {
         data.nonDrownBounds = nonDrownBounds;
         data.Init();
         auto& level = scene.CreateObject("Level");
         level.SetLocalPosition({5, 1, 0});
-        level.SetLocalRotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
+        level.SetLocalRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
         auto& object = scene.CreateObject("Pool", &level);
         object.SetLocalPosition({0, -1, 20});
-        object.SetLocalScale({3, 2, 10});
+        object.SetLocalScale({3, 2, 8});
         pool = &object.AddComponent<OobleckSimulation>();
         scene.CreateObject("Fluid", &object).AddComponent<FluidSurface>();
         body = &scene.CreateObject("Body", &level);
@@ -46,16 +47,16 @@ TEST(OobleckSimulation, TheCharacterIsInBoundsOnlyStrictlyInsideBothEndZones) {
         float nonDrownBounds, along;
         bool inBounds;
     };
-    // bound = 0.5 - nonDrownBounds / 10, in the pool's unit length.
+    // bound = 0.5 - nonDrownBounds / 8, in the pool's unit length: 3 world units from the centre for 1.
     const Case cases[] = {
         {"centre", 1, 0, true},
-        {"just inside the far bound", 1, 3.99f, true},
-        {"exactly at the far bound", 1, 4, false},
-        {"exactly at the near bound", 1, -4, false},
-        {"in the end zone", 1, -4.5f, false},
-        {"no end zones", 0, 4.99f, true},
-        {"bounds of half the length leave no middle", 5, 0, false},
-        {"longer bounds than the pool", 8, 0, false},
+        {"just inside the far bound", 1, 2.99f, true},
+        {"exactly at the far bound", 1, 3, false},
+        {"exactly at the near bound", 1, -3, false},
+        {"in the end zone", 1, -3.5f, false},
+        {"no end zones", 0, 3.99f, true},
+        {"bounds of half the length leave no middle", 4, 0, false},
+        {"longer bounds than the pool", 7, 0, false},
     };
     for (const auto& c : cases) {
         PoolFixture f(c.nonDrownBounds);
@@ -67,6 +68,13 @@ TEST(OobleckSimulation, TheCharacterIsInBoundsOnlyStrictlyInsideBothEndZones) {
         EXPECT_TRUE(f.pool->IsWalkable()) << c.name << ", solid";
         EXPECT_TRUE(f.pool->IsSolid());
     }
+    // Along the pool means in its own frame, wherever the level turns it.
+    PoolFixture turned(1, 1.2f);
+    turned.body->AddComponent<PlayerJumpControll>();
+    turned.Enter(2.5f);
+    EXPECT_TRUE(turned.pool->IsPlayerInBounds());
+    turned.Enter(3.5f);
+    EXPECT_FALSE(turned.pool->IsPlayerInBounds());
 }
 
 TEST(OobleckSimulation, AnEmptyRecordIsOutOfBoundsAndWalkableAndTheValuesReadTheRecord) {

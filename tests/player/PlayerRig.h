@@ -48,9 +48,13 @@ struct RigOptions {
 class PlayerRig {
 public:
     static constexpr float kDt = 1.0f / 60;
-    static constexpr float kStep = 0.02f;
+    static constexpr double kStep = Time::kFixedStep;  // a frame of exactly one fixed step
 
-    explicit PlayerRig(RigOptions options = {}) : options(std::move(options)) { Build(); }
+    // Built and first-enabled, as a level is before its first frame.
+    explicit PlayerRig(RigOptions options = {}) : options(std::move(options)) {
+        Build();
+        scene.RunFirstEnabled();
+    }
 
     Scene scene;
     RigOptions options;
@@ -200,6 +204,8 @@ private:
         animBody = &scene.CreateObject("Model", body);
         Bones(scene, *animBody, animBones);
         skin = &animBody->AddComponent<SkinnedMeshRenderer>();
+        std::vector<Ref<SceneObject>> listing(animBones.begin(), animBones.end());
+        skin->SetBones(animBones[0], listing);  // as the authored skeleton binds it
         ragdollBody = &scene.CreateObject("Ragdoll", body);
         ragdollBody->SetLayer("Player");
         Bones(scene, *ragdollBody, ragdollBones);

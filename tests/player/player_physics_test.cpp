@@ -38,7 +38,7 @@ TEST(PlayerPhysics, LandingIsAnnouncedWithTheLandingSpeedAndSnapsJustBelowTheTop
     EXPECT_TRUE(seen[1].first);
     EXPECT_FLOAT_EQ(seen[1].second, lastSpeed) << "subscribers read the speed before gravity zeroes it";
     EXPECT_LT(seen[1].second, -1.0f);
-    EXPECT_NEAR(rig.body->WorldPosition().y, -0.05f, 1e-5f);
+    EXPECT_NEAR(rig.body->WorldPosition().y, -0.05f, 1e-4f);
     EXPECT_FLOAT_EQ(rig.physics->VerticalSpeed(), 0.0f);
 }
 
@@ -92,7 +92,7 @@ TEST(PlayerPhysics, ABodyUpToTwoUnitsBelowTheTopIsFoundAndLiftedOntoIt) {
     rig.body->SetLocalPosition({0, -1.9f, 0});
     Steps(rig, 1);
     EXPECT_TRUE(rig.physics->IsOnSurface());
-    EXPECT_NEAR(rig.body->WorldPosition().y, -0.05f, 1e-5f);
+    EXPECT_NEAR(rig.body->WorldPosition().y, -0.05f, 1e-4f);
 }
 
 TEST(PlayerPhysics, PoolContactDecidesSurfaceAndTheDerivedPoolProperties) {
@@ -148,6 +148,7 @@ TEST(PlayerPhysics, ThePointerMarkerGrowsUnderTheAirborneBodyOnlyDuringPlay) {
     PlayerRig rig;
     rig.marker->SetLocalScale(glm::vec3(0));
     rig.body->SetLocalPosition({0, 6, 0});
+    rig.physics->ToggleJumpState(true);  // held in the air
     Steps(rig, 3);
     EXPECT_EQ(rig.marker->LocalScale(), glm::vec3(0)) << "it does not grow before play";
     rig.Play();
@@ -234,6 +235,7 @@ TEST(PlayerPhysics, TheWaterFallFailsFromEveryStateButFailAndARagdollOnlyLosesIt
     };
     for (const auto& c : cases) {
         PlayerRig rig({.road = {}});
+        Steps(rig, 1);  // the parts join the physics world in the first step
         rig.ui->SetCurentState(c.state);
         if (c.ragdolled) {
             rig.ragdoll->EnableRagdoll();

@@ -25,7 +25,7 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float tolerance, const std::string& wh
 // Bends the animated skeleton away from the rest pose so a copy of it can be told from the rest pose.
 void BendAnimated(PlayerRig& rig) {
     rig.animBones[1]->SetLocalRotation(glm::angleAxis(0.6f, glm::vec3(1, 0, 0)));
-    rig.animBones[2]->SetLocalRotation(glm::angleAxis(-0.4f, glm::vec3(0, 0, 1)));
+    rig.animBones[2]->SetLocalRotation(glm::angleAxis(-0.4f, glm::vec3(1, 0, 0)));
 }
 
 TEST(PlayerRagdoll, EnablingBindsTheSkinToTheRagdollWhichTakesTheAnimatedPoseAtRest) {
@@ -48,6 +48,11 @@ TEST(PlayerRagdoll, EnablingBindsTheSkinToTheRagdollWhichTakesTheAnimatedPoseAtR
         EXPECT_EQ(rig.parts[k]->Velocity(), glm::vec3(0));
     }
     EXPECT_TRUE(rig.body->GetComponent<RigidBody>()->IsKinematic()) << "the body's own rigid body is no part";
+    // The physics starts the parts from that pose, not from where they rode along in the last step.
+    Steps(rig, 1);
+    for (std::size_t k = 0; k < rig.animBones.size(); ++k) {
+        ExpectNear(rig.ragdollBones[k]->WorldPosition(), rig.animBones[k]->WorldPosition(), 0.05f, "one step later");
+    }
 }
 
 TEST(PlayerRagdoll, APunchThrowsThePartsAwayFromTheHitAndUpward) {
@@ -144,7 +149,7 @@ TEST(PlayerRagdoll, LandingEndsTheRagdollOnceAndBlendsBackOverOneSecond) {
     EXPECT_NEAR(rig.follower->Progress(), rest.z / rig.options.pathLength, 1e-4);
     const std::string trace = ReadAll(tracePath);
     std::remove(tracePath.c_str());
-    EXPECT_EQ(Count(trace, "\"on\":false"), 1) << "later contacts find the ragdoll inactive\n" << trace;
+    EXPECT_EQ(Count(trace, "\"on\": false"), 1) << "later contacts find the ragdoll inactive\n" << trace;
 }
 
 TEST(PlayerRagdoll, ANewRagdollDuringTheBlendKillsItSoTheSkinStaysOnTheFlyingParts) {
@@ -166,6 +171,8 @@ TEST(PlayerRagdoll, TheCameraTargetFollowsTheRagdollRootInEveryStateWithoutATurn
     rig.cameraTarget->SetLocalRotation(glm::angleAxis(1.0f, glm::vec3(0, 1, 0)));
     rig.body->SetLocalRotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
     Steps(rig, 1);
+    rig.Play();  // the body's facing holds still once it looks down the path
+    rig.body->SetLocalRotation(glm::quat(1, 0, 0, 0));
     ExpectNear(rig.cameraTarget->WorldPosition(), rig.ragdollBones[0]->WorldPosition(), 1e-5f, "animated");
     EXPECT_EQ(rig.cameraTarget->LocalRotation(), glm::quat(1, 0, 0, 0));
     rig.ragdoll->EnableRagdoll();
