@@ -20,7 +20,8 @@
 namespace oob {
 namespace {
 
-constexpr float kRoadLength = 50000;
+constexpr float kRoadLength = 1000;  // 40 pieces, a long level's worth
+constexpr float kSegment = 25;  // road pieces of a level's size: ray tests lose precision on huge boxes
 
 struct Sandbox {
     std::unique_ptr<Store> store = Store::OpenInMemory();
@@ -47,17 +48,19 @@ struct Sandbox {
     void Frames(int count) {
         for (int i = 0; i < count; ++i) scene->Frame(Time::kFixedStep);
     }
-    // The path and a road under it as long as a run can take.
+    // A long straight path and road; the follower is put back near the start when it nears the end.
     void LongRoad() {
         Path& path = *PlayerLifecycle::Default().GetComponent<PathFollower>()->GetPath();
         path.points = {{0, 0, 0}, {0, 0, kRoadLength}};
         path.Rebuild();
         PlayerLifecycle::Default().GetComponent<PathFollower>()->Rebuild();
-        SceneObject& road = scene->CreateObject("Long Road");
-        road.SetLayer("Surface");
-        road.SetLocalPosition({0, -0.5f, kRoadLength / 2});
-        road.SetLocalScale({3, 1, kRoadLength});
-        road.AddComponent<BoxCollider>();
+        for (float z = 0; z < kRoadLength; z += kSegment) {
+            SceneObject& road = scene->CreateObject("Road");
+            road.SetLayer("Surface");
+            road.SetLocalPosition({0, -0.5f, z + kSegment / 2});
+            road.SetLocalScale({3, 1, kSegment});
+            road.AddComponent<BoxCollider>();
+        }
     }
 };
 
@@ -66,10 +69,19 @@ void BM_RunningStep(benchmark::State& state) {
     s.LongRoad();
     UIManager::Default().SetCurentState(UIManager::State::Process);
     s.Frames(100);  // up to speed
-    for (auto _ : state) s.scene->Frame(Time::kFixedStep);
+    PathFollower& follower = *PlayerLifecycle::Default().GetComponent<PathFollower>();
+    for (auto _ : state) {
+        s.scene->Frame(Time::kFixedStep);
+        if (follower.Progress() > 0.9) {
+            state.PauseTiming();
+            follower.SetSample(follower.GetPath()->SampleAtDistance(20));
+            follower.Rebuild();
+            state.ResumeTiming();
+        }
+    }
     const auto* physics = PlayerLifecycle::Default().Object().Child(0).GetComponent<PlayerPhysics>();
     if (!physics->IsOnSurface() || UIManager::Default().CurentState() != UIManager::State::Process)
-        state.SkipWithError("the player left the road");
+        state.SkipWithError(UIManager::Default().CurentState() != UIManager::State::Process ? "the run ended" : "the player left the road");
 }
 BENCHMARK(BM_RunningStep)->Unit(benchmark::kMicrosecond);
 
