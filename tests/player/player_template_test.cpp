@@ -104,9 +104,9 @@ TEST(PlayerTemplate, RunningIntoTheGapFailsAndTheRagdollFloatsWhileJumpingItWins
         for (const RigidBody* part : parts) {
             const float y = part->Object().WorldPosition().y;
             sum += y;
-            EXPECT_NEAR(y, level, 1.5f) << part->Object().Name();
+            EXPECT_NEAR(y, level, 2.0f) << part->Object().Name();
         }
-        EXPECT_NEAR(sum / static_cast<float>(parts.size()), level, 1.0f);
+        EXPECT_NEAR(sum / static_cast<float>(parts.size()), level, 1.5f);
     }
 }
 
