@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -21,12 +22,19 @@ void VirtualCamera::OnDestroyed() { std::erase(_all, this); }
 
 void VirtualCamera::CaptureFollowOffset() {
     _followed = follow;
-    if (follow) _followOffset = Object().WorldPosition() - follow->WorldPosition();
+    if (follow) _followOffset = glm::inverse(FollowHeading()) * (Object().WorldPosition() - follow->WorldPosition());
+}
+
+glm::quat VirtualCamera::FollowHeading() const {
+    if (!followInTargetFrame || !follow) return glm::quat(1, 0, 0, 0);
+    const glm::vec3 forward = follow->TransformDirection({0, 0, 1});
+    if (forward.x * forward.x + forward.z * forward.z < 1e-12f) return glm::quat(1, 0, 0, 0);
+    return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0, 1, 0));
 }
 
 CameraPose VirtualCamera::UpdateView() {
     if (follow.Get() != _followed.Get()) CaptureFollowOffset();
-    if (follow) Object().SetWorldPosition(follow->WorldPosition() + _followOffset);
+    if (follow) Object().SetWorldPosition(follow->WorldPosition() + FollowHeading() * _followOffset);
     if (lookAt) {
         const glm::vec3 direction = lookAt->WorldPosition() - Object().WorldPosition();
         const float length = glm::length(direction);

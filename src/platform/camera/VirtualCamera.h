@@ -1,5 +1,6 @@
-// A candidate view for the main camera: with `follow` it keeps its first offset to that target,
-// with `lookAt` it turns to aim at it, otherwise it stays as its object is placed. The camera brain
+// A candidate view for the main camera: with `follow` it keeps its first offset to that target (in
+// the target's heading with `followInTargetFrame`, so a run view turns with a curving path), with
+// `lookAt` it turns to aim at it, otherwise it stays as its object is placed. The camera brain
 // picks the live one by priority and places it every frame (UpdateView), moving this object.
 #pragma once
 
@@ -24,6 +25,8 @@ public:
     Ref<SceneObject> lookAt;
     Ref<SceneObject> follow;
     float fieldOfView = 60;  // degrees, vertical
+    // The offset turns with the target's yaw only: pitch and roll of a tumbling target would swing the view.
+    bool followInTargetFrame = false;
 
     template <class F>
     static void Describe(F& f) {
@@ -31,6 +34,7 @@ public:
         f.Field("lookAt", &VirtualCamera::lookAt);
         f.Field("follow", &VirtualCamera::follow);
         f.Field("fieldOfView", &VirtualCamera::fieldOfView, Range{1, 179});
+        f.Field("followInTargetFrame", &VirtualCamera::followInTargetFrame);
     }
 
     void OnCreated() override;
@@ -50,6 +54,7 @@ public:
 private:
     friend class CameraBrain;
     void CaptureFollowOffset();
+    glm::quat FollowHeading() const;
 
     Ref<SceneObject> _followed;  // the target the offset belongs to
     glm::vec3 _followOffset{0, 0, 0};

@@ -134,5 +134,24 @@ TEST_F(BrainTest, FollowKeepsTheFirstOffsetAndLookAtAimsAtTheTarget) {
     EXPECT_NEAR(glm::distance(CameraAt(), before + glm::vec3(0, 1, 0)), 0, 1e-4f);
 }
 
+TEST_F(BrainTest, AnOffsetInTheTargetsFrameTurnsWithItsHeadingButNotWithItsTilt) {
+    auto& target = scene.CreateObject("Target");
+    target.SetLocalPosition({0, 0, 20});
+    a->follow = &target;
+    a->followInTargetFrame = true;
+    a->Object().SetLocalPosition({0, 4, 13});  // 4 up and 7 behind a target heading along +z
+    a->priority = 1;
+    Frames(1);
+    // Heading along +x now, as on a path that bent right: "behind" is -x.
+    target.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    Frames(1);
+    EXPECT_NEAR(glm::distance(CameraAt(), target.WorldPosition() + glm::vec3(-7, 4, 0)), 0, 1e-4f);
+    // A tumbling target (pitched nose down) keeps the same view: only its yaw counts.
+    target.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)) *
+                            glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0)));
+    Frames(1);
+    EXPECT_NEAR(glm::distance(CameraAt(), target.WorldPosition() + glm::vec3(-7, 4, 0)), 0, 1e-4f);
+}
+
 }  // namespace
 }  // namespace oob
