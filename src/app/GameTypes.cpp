@@ -86,7 +86,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // Game flow and data.
     registry.AddAsset<GameData>("GameData");
     registry.AddValidator<GameData>([](const GameData& data, ValidationContext& ctx) {
-        // A jump's rise divides by both: 0 would stop the game with infinities.
+        // A jump's rise divides by both; their ranges refuse authored values, this the unauthored 0.
         if (!(data.jumpHeight > 0)) ctx.Error("jumpHeight", fmt::format("must be greater than 0, got {}", data.jumpHeight));
         if (!(data.jumpDuration > 0))
             ctx.Error("jumpDuration", fmt::format("must be greater than 0, got {}", data.jumpDuration));

@@ -43,7 +43,7 @@ public:
         f.Field("dashSpeed", &GameData::dashSpeed, Range{0});
         f.Field("jumpHeight", &GameData::jumpHeight, Range{0.001});  // the exit jump's rise divides by it
         f.Field("jumpHeightObleckExit", &GameData::jumpHeightObleckExit, Range{0});
-        f.Field("jumpDuration", &GameData::jumpDuration, Range{0});
+        f.Field("jumpDuration", &GameData::jumpDuration, Range{0.001});  // so is the jump's rise
         f.Field("jumpOnClik", &GameData::jumpOnClik);
         f.Field("maxDrownSpeed", &GameData::maxDrownSpeed, Range{0});  // bounds -max..max
         f.Field("drownAcceleration", &GameData::drownAcceleration, Range{0});

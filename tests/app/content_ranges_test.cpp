@@ -30,7 +30,7 @@ const Case kCases[] = {
     {"data/game_data.json", "\"obleckSolidTimeSnatch\": 1.1", "\"obleckSolidTimeSnatch\": -0.5",
      "/obleckSolidTimeSnatch"},
     {"data/game_data.json", "[1.0, 1.0, 1.0, 0.55]", "[1.0, -1.0, 1.0, 0.55]", "/landMarkerColor/1"},
-    {"data/game_data.json", "\"jumpDuration\": 0.38", "\"jumpDuration\": 0", ""},  // an instant rise
+    {"data/game_data.json", "\"jumpDuration\": 0.38", "\"jumpDuration\": 0", "/jumpDuration"},  // a divisor too
     {"data/game_data.json", "\"nonDrownBounds\": 0.6", "\"nonDrownBounds\": 0", ""},
     {"scenes/main.json", "\"fontSize\": 120", "\"fontSize\": 0", "/fontSize"},
     {"scenes/main.json", "\"fontSize\": 120", "\"fontSize\": 100000", "/fontSize"},

@@ -44,7 +44,6 @@ TEST(TuningCheck, JumpHeightAndDurationMustBePositive) {
         ASSERT_EQ(errors.size(), 1u) << c.fields << "\n" << FormatErrors(errors);
         EXPECT_EQ(errors[0].pointer, c.pointer) << errors[0].ToString();
         EXPECT_NE(errors[0].file.find("data/game_data.json"), std::string::npos) << errors[0].ToString();
-        EXPECT_NE(errors[0].message.find("greater than 0"), std::string::npos) << errors[0].ToString();
     }
 }
 
