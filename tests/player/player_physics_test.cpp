@@ -189,7 +189,7 @@ TEST(PlayerPhysics, FallingIntoTheWaterSoundsFailsThenRagdollsAndSplashesOnce) {
     PlayerRig rig({.road = {{-5, 2}}});
     rig.Play();
     const std::string tracePath = ::testing::TempDir() + "/water_fall_trace.jsonl";
-    ASSERT_TRUE(Trace::Open(tracePath));
+    ASSERT_EQ(Trace::Open(tracePath), "");
     bool ragdolledWhenFailing = true;
     int fails = 0;
     rig.ui->OnStateChanged.Add([&](UIManager::State, UIManager::State to) {
@@ -203,7 +203,7 @@ TEST(PlayerPhysics, FallingIntoTheWaterSoundsFailsThenRagdollsAndSplashesOnce) {
     rig.body->SetLocalPosition({0, -5.1f, 6});
     Steps(rig, 1);
     Steps(rig, 30);
-    Trace::Close();
+    ASSERT_EQ(Trace::Close(), "");
     EXPECT_EQ(fails, 1) << "the state stays Fail; the fall is not detected again";
     EXPECT_FALSE(ragdolledWhenFailing) << "the state changes before the ragdoll";
     EXPECT_TRUE(rig.ragdoll->IsRagdolled());

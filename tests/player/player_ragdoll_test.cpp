@@ -128,7 +128,7 @@ void DropOntoTheRoad(PlayerRig& rig) {
 TEST(PlayerRagdoll, LandingEndsTheRagdollOnceAndBlendsBackOverOneSecond) {
     PlayerRig rig;
     const std::string tracePath = ::testing::TempDir() + "/ragdoll_trace.jsonl";
-    ASSERT_TRUE(Trace::Open(tracePath));
+    ASSERT_EQ(Trace::Open(tracePath), "");
     DropOntoTheRoad(rig);
     const glm::vec3 rest = rig.body->WorldPosition();
     EXPECT_TRUE(rig.ragdoll->IsBlending());
@@ -141,7 +141,7 @@ TEST(PlayerRagdoll, LandingEndsTheRagdollOnceAndBlendsBackOverOneSecond) {
         ExpectNear(rig.ragdollBones[k]->WorldPosition(), rig.animBones[k]->WorldPosition(), 1e-4f, "on the animated pose");
     }
     rig.Seconds(0.6);
-    Trace::Close();
+    ASSERT_EQ(Trace::Close(), "");
     EXPECT_FALSE(rig.ragdoll->IsBlending());
     EXPECT_EQ(rig.skin->RootBone(), rig.animBones[0]) << "the skin goes back at the end of the second";
     EXPECT_EQ(rig.body->LocalPosition().z, 0.0f) << "no offset along the path is left";
