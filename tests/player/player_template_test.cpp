@@ -3,6 +3,7 @@
 #include "oobleck/Water.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
+#include "platform/particles/ParticleEffect.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsSettings.h"
@@ -108,6 +109,28 @@ TEST(PlayerTemplate, RunningIntoTheGapFailsAndTheRagdollFloatsWhileJumpingItWins
         }
         EXPECT_NEAR(sum / static_cast<float>(parts.size()), level, 1.5f);
     }
+}
+
+TEST(PlayerTemplate, TheSplashStaysWhereTheCharacterFellAndGoesAfterItsDuration) {
+    Sandbox s;
+    s.Frames(10);
+    UIManager::Default().SetCurentState(UIManager::State::Process);
+    SceneObject& level = *PlayerLifecycle::Default().Object().Parent();
+    for (int i = 0; i < 600 && UIManager::Default().CurentState() != UIManager::State::Fail; ++i) s.Frames(1);
+    ASSERT_EQ(UIManager::Default().CurentState(), UIManager::State::Fail);
+    SceneObject* splash = level.FindChild("Water Splash");
+    ASSERT_NE(splash, nullptr) << "beside the moving root, in the level";
+    const auto* effect = splash->GetComponent<ParticleEffect>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(splash->WorldPosition().y, Water::Default()->Height() + 0.1f, 1e-4f);
+    const glm::vec3 where = splash->WorldPosition();
+    EXPECT_NEAR(where.z, s.body->WorldPosition().z, 1.0f) << "under the fall";
+    const Ref<SceneObject> alive(splash);
+    s.Frames(static_cast<int>(effect->Duration() * 60) - 5);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(alive->WorldPosition(), where) << "it does not follow the character";
+    s.Frames(10);
+    EXPECT_FALSE(alive) << "removed after the effect's duration";
 }
 
 }  // namespace
