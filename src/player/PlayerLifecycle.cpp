@@ -38,11 +38,13 @@ void PlayerLifecycle::OnFirstEnabled() {
     _jump = GetComponentInChildren<PlayerJumpControll>(true);
 }
 
-float PlayerLifecycle::Speed() const { return _follower->FollowSpeed(); }
+float PlayerLifecycle::Speed() const { return _follower ? _follower->FollowSpeed() : 0.0f; }
 
+// The player is authored with its body parts; a root without them (a stand-in) only holds still.
 void PlayerLifecycle::OnFrame() {
-    if (isSnatching || UIManager::Default().CurentState() != UIManager::State::Process ||
-        _jump->IsObleckExitJump()) {
+    if (!_follower) return;
+    if (isSnatching || UIManager::Default().CurentState() != UIManager::State::Process || !_jump || !_physics ||
+        !_ragdoll || _jump->IsObleckExitJump()) {
         _follower->SetFollowSpeed(0);
         return;
     }
@@ -55,13 +57,14 @@ void PlayerLifecycle::OnFrame() {
 
 void PlayerLifecycle::OnFixedStep() {
     BodyFacing(static_cast<float>(GetTime().deltaTime));
-    if (UIManager::Default().CurentState() == UIManager::State::Process && _follower->Progress() >= 1.0 &&
-        _physics->IsOnSurface()) {
+    if (_follower && _physics && UIManager::Default().CurentState() == UIManager::State::Process &&
+        _follower->Progress() >= 1.0 && _physics->IsOnSurface()) {
         Win();
     }
 }
 
 void PlayerLifecycle::BodyFacing(float h) {
+    if (Object().ChildCount() == 0) return;
     SceneObject& body = Object().Child(0);
     switch (UIManager::Default().CurentState()) {
         case UIManager::State::Start:

@@ -42,12 +42,12 @@ void PlayerRagdoll::FindRigidbodies() {
     for (RigidBody* body : _ragdollBody->GetComponentsInChildren<RigidBody>(true)) {
         if (body != own) _ragdollRb.emplace_back(body);
     }
-    _animBones = Skeleton::Listing(_animBody->Child(0));
+    _animBones = Skeleton::Listing(RootOf(*_animBody));
     _ragdollBones = Skeleton::Listing(RagdollRoot());
 }
 
 void PlayerRagdoll::SetBonesToSkin(SceneObject& body) {
-    SceneObject& root = body.Child(0);
+    SceneObject& root = RootOf(body);
     _renderer->SetBones(&root, Skeleton::Listing(root));
 }
 
@@ -60,8 +60,8 @@ void PlayerRagdoll::EnableRagdoll() {
     _isRagdolled = true;
     Trace::Emit("ragdoll", {{"on", true}});
     SetBonesToSkin(*_ragdollBody);
-    _mainCollider->SetEnabled(false);
-    for (std::size_t k = 0; k < _animBones.size(); ++k) {
+    if (_mainCollider) _mainCollider->SetEnabled(false);
+    for (std::size_t k = 0; k < PairedBones(); ++k) {
         _ragdollBones[k]->SetWorldPosition(_animBones[k]->WorldPosition());
         _ragdollBones[k]->SetWorldRotation(_animBones[k]->WorldRotation());
     }
@@ -101,7 +101,7 @@ void PlayerRagdoll::FadeUpdate() {
     if (_isRagdolled || !_fadeStartPositions || !_fadeStartRotations) return;
     // The OutBack overshoot above 1 holds the bones on the animated pose.
     const float t = std::clamp(_fadeValue, 0.0f, 1.0f);
-    for (std::size_t k = 0; k < _animBones.size(); ++k) {
+    for (std::size_t k = 0; k < PairedBones(); ++k) {
         const glm::vec3 from = (*_fadeStartPositions)[k];
         _ragdollBones[k]->SetWorldPosition(from + (_animBones[k]->WorldPosition() - from) * t);
         _ragdollBones[k]->SetWorldRotation(Nlerp((*_fadeStartRotations)[k], _animBones[k]->WorldRotation(), t));
@@ -126,13 +126,13 @@ void PlayerRagdoll::DisableRagdoll() {
     for (auto& body : _ragdollRb) body->SetKinematic(true);
     _isRagdolled = false;
     Trace::Emit("ragdoll", {{"on", false}});
-    _mainCollider->SetEnabled(true);
+    if (_mainCollider) _mainCollider->SetEnabled(true);
     Object().SetWorldPosition(RagdollRoot().WorldPosition());
     RagdollRoot().SetLocalPosition(_rootBoneDefaultLocalPos);
     _fadeValue = 0;
     _fadeStartPositions.emplace();
     _fadeStartRotations.emplace();
-    for (std::size_t k = 0; k < _animBones.size(); ++k) {
+    for (std::size_t k = 0; k < PairedBones(); ++k) {
         _fadeStartPositions->push_back(_ragdollBones[k]->WorldPosition());
         _fadeStartRotations->push_back(_ragdollBones[k]->WorldRotation());
     }

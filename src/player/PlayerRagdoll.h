@@ -16,6 +16,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,11 @@ private:
     void FadeUpdate();
     void WaterUpdate(float h);
     void FinishBlend();
-    SceneObject& RagdollRoot() const { return _ragdollBody->Child(0); }
+    // The holders' first children; a holder whose skeleton has no bones stands for its own root.
+    static SceneObject& RootOf(SceneObject& holder) { return holder.ChildCount() ? holder.Child(0) : holder; }
+    SceneObject& RagdollRoot() const { return RootOf(*_ragdollBody); }
+    // Bones paired by listing position; the check keeps both skeletons alike, this keeps a mismatch harmless.
+    std::size_t PairedBones() const { return std::min(_animBones.size(), _ragdollBones.size()); }
 
     float _fadeValue = 0;
     glm::vec3 _rootBoneDefaultLocalPos{0};

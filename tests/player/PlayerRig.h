@@ -43,6 +43,8 @@ struct RigOptions {
     bool marker = true;
     // Ragdoll parts carry joints; the buoyancy test wants free parts.
     bool joints = true;
+    // A bone below the ragdoll's head that the animated skeleton lacks.
+    bool extraRagdollBone = false;
 };
 
 class PlayerRig {
@@ -209,6 +211,7 @@ private:
         ragdollBody = &scene.CreateObject("Ragdoll", body);
         ragdollBody->SetLayer("Player");
         Bones(scene, *ragdollBody, ragdollBones);
+        if (options.extraRagdollBone) scene.CreateObject("tail", ragdollBones.back());
         RigidBody* parent = nullptr;
         for (SceneObject* bone : ragdollBones) {
             bone->SetLayer("Player");

@@ -137,5 +137,19 @@ TEST(PlayerLifecycle, TheBodyFacesTheCameraOutsidePlayThePathDuringItAndKeepsIts
     EXPECT_NEAR(Yaw(rig.body->LocalRotation()), 0.7f, 1e-5f);
 }
 
+// Content may carry a bare player root (a stand-in level passes the check): it holds still, it does not crash.
+TEST(PlayerLifecycle, ARootWithoutItsBodyHoldsStillThroughPlay) {
+    PlayerRig rig;
+    auto& bare = rig.scene.CreateObject("Bare Player", rig.level);
+    auto& follower = bare.AddComponent<PathFollower>();
+    follower.path = rig.path;
+    bare.AddComponent<PlayerLifecycle>();
+    rig.Frames(2);
+    rig.Play();
+    rig.Frames(30);
+    EXPECT_EQ(follower.FollowSpeed(), 0.0f);
+    EXPECT_EQ(follower.Progress(), 0.0);
+}
+
 }  // namespace
 }  // namespace oob

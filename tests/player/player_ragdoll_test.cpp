@@ -187,5 +187,16 @@ TEST(PlayerRagdoll, TheCameraTargetFollowsTheRagdollRootInEveryStateWithoutATurn
     EXPECT_GT(rig.cameraTarget->WorldPosition().x, 0.5f) << "it went along with the flying parts";
 }
 
+TEST(PlayerRagdoll, SkeletonsOfDifferentLengthsPairOnlyTheBonesBothHave) {
+    PlayerRig rig({.extraRagdollBone = true});
+    Steps(rig, 1);
+    rig.ragdoll->EnableRagdoll();
+    Steps(rig, 5);
+    rig.ragdoll->DisableRagdoll();
+    rig.Seconds(1.2);
+    EXPECT_FALSE(rig.ragdoll->IsBlending());
+    EXPECT_EQ(rig.skin->RootBone(), rig.animBones[0]);
+}
+
 }  // namespace
 }  // namespace oob
