@@ -10,16 +10,22 @@
 #include "platform/core/OutputFile.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
+#include "player/PlayerLifecycle.h"
+#include "player/PlayerPhysics.h"
 #include "ui/MoneyManager.h"
 #include "ui/Panel.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -31,8 +37,19 @@ constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr long kDefaultHeadlessFrames = 600;
-// With --levels, until the levels have ended; bounded so that a level nobody can finish still ends the run.
+// With --levels, until the levels have ended; each level is bounded, so one nobody can finish still ends the run.
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
+constexpr long kStepsPerHash = 50;
+
+// FNV-1a over the bits of the positions: any difference in motion shows, however small.
+void HashFloat(std::uint64_t& hash, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+        hash ^= (bits >> (8 * i)) & 0xffu;
+        hash *= 0x100000001b3ull;
+    }
+}
 
 // Fonts with many scripts run to a few tens of MiB.
 constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
@@ -173,6 +190,9 @@ bool Game::Start(const Options& options, std::ostream& err) {
             Trace::Emit("state", {{"from", ToString(from)}, {"to", ToString(to)}});
             if (to == UIManager::State::Win) ++_won;
             if (to == UIManager::State::Fail) ++_failed;
+            // With --levels each level's frames count from the end of the one before.
+            if (to == UIManager::State::Win || to == UIManager::State::Fail)
+                _levelStartFrame = _scene->GetTime().frameCount;
         });
     }
     for (std::size_t i = 0; i < _scene->RootCount(); ++i) {
@@ -184,8 +204,28 @@ bool Game::Start(const Options& options, std::ostream& err) {
     }
 
     _frameLimit = FrameLimit(options);
+    if (_frameLimit < 0 && options.headless && options.levels > 0 && options.frames < 0 && options.seconds < 0)
+        _levelFrameLimit = kMaxHeadlessLevelFrames;
+    // After the physics world's own step, so the hash sees where this step left the bodies.
+    PhysicsWorld::Of(*_scene);
+    _scene->AddFixedStepSystem([this] { TraceStepHash(); });
     _started = true;
     return true;
+}
+
+void Game::TraceStepHash() {
+    if (++_fixedSteps % kStepsPerHash != 0 || !PlayerLifecycle::IsRegistered()) return;
+    const PlayerPhysics* body = PlayerLifecycle::Default().GetComponentInChildren<PlayerPhysics>(true);
+    if (!body) return;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    // The body itself, then its ragdoll parts in hierarchy order.
+    for (const RigidBody* part : body->Object().GetComponentsInChildren<RigidBody>(true)) {
+        const glm::vec3 p = part->Object().WorldPosition();
+        HashFloat(hash, p.x);
+        HashFloat(hash, p.y);
+        HashFloat(hash, p.z);
+    }
+    Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", hash)}});
 }
 
 bool Game::CheckArguments(const Options& options, std::ostream& err) {
@@ -231,8 +271,8 @@ long Game::FrameLimit(const Options& options) {
     long limit = options.frames;
     if (limit < 0 && options.seconds >= 0 && options.headless)
         limit = std::lround(options.seconds / kHeadlessFrame);
-    if (limit < 0 && options.headless)
-        limit = options.levels > 0 ? kMaxHeadlessLevelFrames : kDefaultHeadlessFrames;
+    // With --levels each level is bounded on its own instead (Start).
+    if (limit < 0 && options.headless && options.levels <= 0) limit = kDefaultHeadlessFrames;
     return limit;
 }
 
@@ -289,18 +329,15 @@ void Game::ApplyScriptedInput(long frame) {
 }
 
 void Game::Autoplay() {
-    if (!_options.autoplay || !_pendingReleases.empty() || !UIManager::IsRegistered()) return;
-    const char* button = nullptr;
-    switch (UIManager::Default().CurentState()) {
-        case UIManager::State::Start: button = "StartButton"; break;
-        case UIManager::State::Win: button = "NextButton"; break;
-        case UIManager::State::Fail: button = "RestartButton"; break;
-        case UIManager::State::Process: return;
+    if (!_options.autoplay) return;
+    const auto action = _autoplayer.Frame(*_scene, _scene->GetTime().realTime, !_pendingReleases.empty());
+    if (!action) return;
+    const long frame = _scene->GetTime().frameCount + 1;
+    switch (action->kind) {
+        case Autoplayer::Action::Kind::Tap: Push({frame, InputEvent::Kind::Tap, {}, action->button}); break;
+        case Autoplayer::Action::Kind::Down: Push({frame, InputEvent::Kind::Down, action->position, {}}); break;
+        case Autoplayer::Action::Kind::Up: Push({frame, InputEvent::Kind::Up, action->position, {}}); break;
     }
-    SceneObject* object = _scene->FindObject(button);
-    Button* target = object ? object->GetComponent<Button>() : nullptr;
-    if (!target || !target->TakesInput()) return;
-    Push({_scene->GetTime().frameCount + 1, InputEvent::Kind::Tap, {}, button});
 }
 
 void Game::Frame(double realFrameTime) {
@@ -320,6 +357,7 @@ void Game::Frame(double realFrameTime) {
 bool Game::ShouldStop() const {
     const Time& time = _scene->GetTime();
     if (_frameLimit >= 0 && time.frameCount >= _frameLimit) return true;
+    if (_levelFrameLimit >= 0 && time.frameCount - _levelStartFrame >= _levelFrameLimit) return true;
     if (_options.seconds >= 0 && time.realTime + 1e-9 >= _options.seconds) return true;
     if (_options.levels > 0 && _won + _failed >= _options.levels) return true;
     // A full disk ends the run at once; CloseOutputs reports it.

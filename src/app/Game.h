@@ -3,6 +3,7 @@
 // drive it frame by frame; end-to-end tests drive it directly.
 #pragma once
 
+#include "app/Autoplayer.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "platform/content/Content.h"
@@ -62,6 +63,7 @@ private:
     void ApplyScriptedInput(long frame);
     void Push(const InputEvent& event);
     void Autoplay();
+    void TraceStepHash();
     glm::vec2 ToPixels(glm::vec2 position01) const;
 
     Options _options;
@@ -73,7 +75,12 @@ private:
     std::size_t _nextScripted = 0;
     std::vector<InputEvent> _pendingReleases;
     InputRecorder _recorder;
+    Autoplayer _autoplayer;
     long _frameLimit = -1;
+    // Headless --levels runs without a frame or time limit: each level gets at most this many frames.
+    long _levelFrameLimit = -1;
+    long _levelStartFrame = 0;
+    long _fixedSteps = 0;
     int _won = 0;
     int _failed = 0;
     bool _finished = false;

@@ -141,6 +141,8 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
                 return 2;
             }
             shotTaken = true;
+            // Nothing else asked for: the picture was the point of the run.
+            if (options.frames < 0 && options.seconds < 0 && options.levels < 0) quit = true;
         }
         if (screenshotKey) {
             const std::string file = ScreenshotName(dataDir);
