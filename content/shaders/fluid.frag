@@ -10,6 +10,8 @@ uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;  // 0: no fog
 
 uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
@@ -34,5 +36,8 @@ void main() {
     float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), edge) * _RimIntensity;
     vec3 colour = base.rgb * (uAmbientColor + uLightColor * diffuse) + uLightColor * specular +
                   _EmissionColor.rgb + _RimColor.rgb * rim;
+    float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
+    float fog = 1.0 - exp(-fogDepth * fogDepth);
+    colour = mix(colour, uFogColor, fog);
     fragColor = vec4(colour, clamp(base.a + rim * _RimColor.a, 0.0, 1.0));
 }

@@ -11,6 +11,8 @@ uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;  // 0: no fog
 
 uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
@@ -29,5 +31,8 @@ void main() {
     float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
     vec3 colour = base.rgb * (uAmbientColor + uLightColor * diffuse) + uLightColor * specular +
                   _EmissionColor.rgb;
+    float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
+    float fog = 1.0 - exp(-fogDepth * fogDepth);
+    colour = mix(colour, uFogColor, fog);
     fragColor = vec4(colour, base.a);
 }

@@ -1,8 +1,13 @@
 #version 330 core
-// Vertical gradient from _BottomColor to _TopColor; _Exponent above 1 keeps the bottom colour higher.
+// Vertical gradient from _BottomColor to _TopColor, up the screen or, with _Horizon, up from the horizon;
+// _Exponent above 1 keeps the bottom colour higher.
 precision highp float;
 
 in float vHeight;
+in vec2 vNdc;
+
+uniform mat4 uSkyInverse;  // inverse of projection x view rotation
+uniform float _Horizon;    // 1: by elevation, the bottom colour at the horizon
 
 uniform vec4 _TopColor;
 uniform vec4 _BottomColor;
@@ -11,6 +16,11 @@ uniform float _Exponent;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-    float t = pow(clamp(vHeight, 0.0, 1.0), max(_Exponent, 0.0001));
+    float height = vHeight;
+    if (_Horizon > 0.5) {
+        vec4 far = uSkyInverse * vec4(vNdc, 1.0, 1.0);
+        height = normalize(far.xyz / far.w).y;
+    }
+    float t = pow(clamp(height, 0.0, 1.0), max(_Exponent, 0.0001));
     fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, t), 1.0);
 }

@@ -81,6 +81,9 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->ambientColour = shader->Location("uAmbientColor");
     program->bones = shader->Location("uBones[0]");
     program->boneCount = shader->Location("uBoneCount");
+    program->fogColour = shader->Location("uFogColor");
+    program->fogDensity = shader->Location("uFogDensity");
+    program->skyInverse = shader->Location("uSkyInverse");
     for (const ShaderProgram::Uniform& uniform : shader->Uniforms())
         if (uniform.name.starts_with('_'))
             program->bindings.push_back(
@@ -142,12 +145,13 @@ void Renderer::BeginFrame(Viewport viewport, glm::vec4 clearColour) {
     glVertexAttrib4f(attribute::kColour, 1, 1, 1, 1);
 }
 
-void Renderer::DrawSky(const Material& sky) {
+void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection) {
     const Program* program = Find("sky");
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     program->shader->Use();
+    ShaderProgram::Set(program->skyInverse, inverseViewRotationProjection);
     Apply(*program, sky);
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);  // one triangle covers the screen (the vertex shader makes it)
@@ -166,6 +170,8 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.lightDirection, -glm::normalize(light.direction));
     ShaderProgram::Set(program.lightColour, light.colour * light.intensity);
     ShaderProgram::Set(program.ambientColour, light.ambient);
+    ShaderProgram::Set(program.fogColour, light.fogColour);
+    ShaderProgram::Set(program.fogDensity, light.fogDensity);
     // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
     const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
     ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);

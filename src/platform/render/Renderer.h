@@ -37,6 +37,9 @@ struct Lighting {
     glm::vec3 colour{1};
     float intensity = 1;
     glm::vec3 ambient{0.3f};
+    // Distance fog that fades far things into the horizon's colour; density 0 is none.
+    glm::vec3 fogColour{0};
+    float fogDensity = 0;
 };
 
 struct MeshDraw {
@@ -97,8 +100,10 @@ public:
 
     void BeginFrame(Viewport viewport, glm::vec4 clearColour = {0, 0, 0, 1});
     // Full-screen vertical gradient with the sky shader, from the material's _TopColor to _BottomColor
-    // (_Exponent shapes it); the material's own shader name is not used.
-    void DrawSky(const Material& sky);
+    // (_Exponent shapes it); the material's own shader name is not used. With _Horizon set to 1 the
+    // gradient follows the view's elevation instead, _BottomColor at the horizon, which needs the
+    // inverse of projection × the view's rotation.
+    void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1));
     // Opaque draws in the given order, then transparent ones far to near. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
     // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs

@@ -24,6 +24,7 @@ struct Renderer::Program {
     int model = -1, view = -1, projection = -1, normalMatrix = -1, cameraPosition = -1;
     int lightDirection = -1, lightColour = -1, ambientColour = -1;
     int bones = -1, boneCount = -1;
+    int fogColour = -1, fogDensity = -1, skyInverse = -1;
     std::vector<Binding> bindings;
 };
 

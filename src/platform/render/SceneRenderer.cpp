@@ -109,20 +109,26 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
 
     const Material& sky = RenderSettings::Skybox() ? *RenderSettings::Skybox() : *_defaultSky;
     _renderer->BeginFrame(viewport, sky.GetColor("_BottomColor", glm::vec4(0, 0, 0, 1)));
-    _renderer->DrawSky(sky);
-    DrawWorld(scene, found, stepBlend);
+    const Camera* eye = Camera::Main();
+    const bool seen = eye && &eye->GetScene() == &scene;
+    _renderer->DrawSky(sky, seen ? glm::inverse(eye->ProjectionMatrix() * glm::mat4(glm::mat3(eye->ViewMatrix())))
+                                 : glm::mat4(1));
+    DrawWorld(scene, found, stepBlend, sky);
     for (Canvas* canvas : found.canvases) DrawCanvas(canvas->Object());
     _renderer->EndFrame();
     _meshes.DropUnused();
 }
 
-void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend) {
+void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Material& sky) {
     const Camera* camera = Camera::Main();
     if (!camera || &camera->GetScene() != &scene || !camera->IsEnabled() ||
         !camera->Object().ActiveInHierarchy())
         return;
     const ViewProjection view{camera->ViewMatrix(), camera->ProjectionMatrix()};
-    const Lighting lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
+    Lighting lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
+    // The level's palette lives in its sky: far things fade into its horizon colour.
+    lighting.fogColour = glm::vec3(sky.GetColor("_BottomColor", glm::vec4(0)));
+    lighting.fogDensity = sky.GetFloat("_FogDensity", 0);
 
     _draws.clear();
     _bones.clear();

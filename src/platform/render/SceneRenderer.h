@@ -54,7 +54,7 @@ private:
     struct Collected;
     SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font, std::string spriteDir);
 
-    void DrawWorld(Scene& scene, const Collected& found, float stepBlend);
+    void DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Material& sky);
     void DrawCanvas(const SceneObject& object);
     void DrawImage(const Image& image);
     void DrawLabel(const TextLabel& label);
