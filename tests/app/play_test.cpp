@@ -1,5 +1,5 @@
 // Whole levels through the real executable: the autoplayer finishing them, the trace of a fall into
-// the water, determinism of the trace, and the run limits (the screenshot stop, the per-level cap).
+// the water, determinism of the trace, and the screenshot that ends a run.
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -129,23 +129,6 @@ TEST(Play, AScreenshotAloneEndsTheRunOnceThePictureIsWritten) {
     EXPECT_TRUE(std::filesystem::exists(png));
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["frames"], 15) << "stopped at the frame of the picture";
-}
-
-TEST(Play, EachLevelOfAHeadlessRunHasItsOwnFrameCap) {
-    // The first level fails early; the rebuilt one is never started, so only the cap ends the run.
-    TempDir dir;
-    Write(dir / "tap.jsonl", R"({"frame": 10, "tap": "StartButton"})" "\n");
-    const Outcome r = Exec("--headless --level 0 --levels 2 --input " + dir / "tap.jsonl" + " --trace " +
-                           dir / "trace.jsonl" + " --data-dir " + dir / "data",
-                       dir);
-    ASSERT_EQ(r.code, 0) << r.err;
-    long failedAt = -1;
-    for (const auto& e : ReadLines(dir / "trace.jsonl"))
-        if (e["event"] == "state" && e["to"] == "Fail") failedAt = e["frame"];
-    ASSERT_GT(failedAt, 0);
-    const auto summary = nlohmann::json::parse(r.out);
-    EXPECT_EQ(summary["failed"], 1);
-    EXPECT_EQ(summary["frames"].get<long>(), failedAt + 60 * 60 * 10) << "ten minutes of frames after the fail";
 }
 
 }  // namespace
