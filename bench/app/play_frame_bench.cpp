@@ -1,8 +1,5 @@
 // A headless frame of play, no drawing: the shipped levels played by the autoplayer, screens and all,
 // as `oobleck --headless --autoplay` runs them. Reports the median and p99 of single frames.
-#include "app/Game.h"
-#include "platform/core/Log.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +7,9 @@
 #include <filesystem>
 #include <sstream>
 #include <vector>
+
+#include "app/Game.h"
+#include "platform/core/Log.h"
 
 namespace oob {
 namespace {
@@ -35,7 +35,8 @@ void BM_HeadlessPlayFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         game->Frame(1.0 / 60);
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];

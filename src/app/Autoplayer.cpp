@@ -1,12 +1,12 @@
 #include "app/Autoplayer.h"
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerLifecycle.h"
 #include "player/PlayerPhysics.h"
-
-#include <glm/geometric.hpp>
 
 namespace oob {
 namespace {
@@ -53,8 +53,10 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     const LayerMask surface = world.Mask({"Surface"});
     static_assert(kProbes * kProbeSpacing < kReach && kProbeDepth < kReach);
     for (int i = 0; i < kProbes; ++i) {
-        const glm::vec3 origin = feet + ahead * (kProbeSpacing * static_cast<float>(i + 1)) + glm::vec3(0, kProbeLift, 0);
-        seen.ground[static_cast<std::size_t>(i)] = world.Raycast(origin, {0, -1, 0}, kProbeDepth, surface).has_value();
+        const glm::vec3 origin =
+            feet + ahead * (kProbeSpacing * static_cast<float>(i + 1)) + glm::vec3(0, kProbeLift, 0);
+        seen.ground[static_cast<std::size_t>(i)] =
+            world.Raycast(origin, {0, -1, 0}, kProbeDepth, surface).has_value();
     }
     return seen;
 }

@@ -7,10 +7,9 @@
 
 #include <array>
 #include <deque>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <string>
-
-#include <glm/vec2.hpp>
 
 namespace oob {
 
@@ -18,7 +17,7 @@ class Scene;
 
 class Autoplayer {
 public:
-    static constexpr double kReaction = 0.1;      // a press rests on what was seen this long ago or earlier
+    static constexpr double kReaction = 0.1;       // a press rests on what was seen this long ago or earlier
     static constexpr double kPressInterval = 0.1;  // at most 10 presses a second
     static constexpr float kReach = 15;            // nothing farther from the character is looked at
     static constexpr int kProbes = 8;              // ground probes ahead, kProbeSpacing apart
@@ -27,7 +26,7 @@ public:
     // What one look at the screen showed. Later looks (pools, barriers, tutorial lines) add fields here.
     struct Sight {
         double time = 0;
-        std::string button;  // a screen button that takes a press now, else empty
+        std::string button;   // a screen button that takes a press now, else empty
         bool runner = false;  // a character is on screen (the rest is read from it)
         bool onSurface = false;
         float verticalSpeed = 0;
@@ -40,7 +39,7 @@ public:
     struct Action {
         enum class Kind { Tap, Down, Up };
         Kind kind;
-        std::string button;  // Tap: the UI object to press
+        std::string button;               // Tap: the UI object to press
         glm::vec2 position{0.5f, 0.72f};  // Down/Up: where on the screen, 0..1 from the top left
     };
 

@@ -1,10 +1,11 @@
 // The autoplayer's rules as a person's: it reacts to what it saw a reaction time ago, presses at most
 // ten times a second, presses a fading button once, jumps a gap seen close ahead and lets go when falling.
 #include "app/Autoplayer.h"
-#include "platform/core/Scene.h"
-#include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
 
 namespace oob {
 namespace {
@@ -48,7 +49,9 @@ TEST(Autoplayer, JumpsAGapSeenCloseAheadAndNotOneFarOff) {
         Autoplayer player;
         const auto action = player.Decide(Running(1.0, c.groundProbes), 1.1);
         EXPECT_EQ(action.has_value(), c.jumps);
-        if (action) EXPECT_EQ(action->kind, Kind::Down);
+        if (action) {
+            EXPECT_EQ(action->kind, Kind::Down);
+        }
     }
 }
 

@@ -1,14 +1,14 @@
 // A headless run that waits for levels to end is bounded per level, not for the whole run: each level
 // may take ten minutes of frames, counted from the end of the one before.
-#include "app/Game.h"
-#include "TempDir.h"
-#include "game/LevelManager.h"
-#include "game/UIManager.h"
-#include "platform/core/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "TempDir.h"
+#include "app/Game.h"
+#include "game/LevelManager.h"
+#include "game/UIManager.h"
+#include "platform/core/Log.h"
 
 namespace oob {
 namespace {

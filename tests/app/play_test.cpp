@@ -1,46 +1,22 @@
 // Whole levels through the real executable: the autoplayer finishing them, the trace of a fall into
 // the water, determinism of the trace, and the screenshot that ends a run.
-#include "TempDir.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "Exec.h"
+#include "TempDir.h"
 
 namespace oob {
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome Exec(const std::string& args, const TempDir& dir, const std::string& env = "") {
-    const std::string command = env + std::string(OOBLECK_EXE) + " " + args + " 2>" + dir / "stderr.txt";
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream text;
-    text << std::ifstream(dir / "stderr.txt").rdbuf();
-    run.err = text.str();
-    return run;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
+using test::ReadText;
+using test::RunGame;
+using test::WriteText;
 
 std::vector<nlohmann::json> ReadLines(const std::string& path) {
     std::vector<nlohmann::json> lines;
@@ -48,8 +24,6 @@ std::vector<nlohmann::json> ReadLines(const std::string& path) {
     for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
-
-void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 int Count(const std::vector<nlohmann::json>& trace, const char* event) {
     int n = 0;
@@ -61,9 +35,9 @@ TEST(Play, TheAutoplayerWinsTheThreeLevelsWhateverTheSeed) {
     for (const char* seed : {"1", "29", "4242"}) {
         SCOPED_TRACE(seed);
         TempDir dir;
-        const Outcome r = Exec(std::string("--headless --autoplay --levels 3 --seed ") + seed + " --trace " +
-                               dir / "trace.jsonl" + " --data-dir " + dir / "data",
-                           dir);
+        const test::Run r = RunGame(std::string("--headless --autoplay --levels 3 --seed ") + seed +
+                                        " --trace " + dir / "trace.jsonl" + " --data-dir " + dir / "data",
+                                    dir);
         ASSERT_EQ(r.code, 0) << r.err;
         const auto summary = nlohmann::json::parse(r.out);
         EXPECT_EQ(summary["won"], 3) << r.out;
@@ -81,14 +55,14 @@ TEST(Play, TheAutoplayerWinsTheThreeLevelsWhateverTheSeed) {
 TEST(Play, TheSameRunTwiceGivesTheSameTraceByteForByte) {
     TempDir dir;
     for (const char* name : {"a", "b"}) {
-        const Outcome r = Exec(std::string("--headless --autoplay --levels 1 --seed 5 --trace ") + dir / name +
-                               " --data-dir " + dir / (std::string("data-") + name),
-                           dir);
+        const test::Run r = RunGame(std::string("--headless --autoplay --levels 1 --seed 5 --trace ") +
+                                        dir / name + " --data-dir " + dir / (std::string("data-") + name),
+                                    dir);
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    const std::string a = ReadAll(dir / "a");
+    const std::string a = ReadText(dir / "a");
     EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, ReadAll(dir / "b"));
+    EXPECT_EQ(a, ReadText(dir / "b"));
     // The motion itself is in the trace, not only the events.
     const auto trace = ReadLines(dir / "a");
     EXPECT_GT(Count(trace, "step_hash"), 10);
@@ -100,10 +74,11 @@ TEST(Play, TheSameRunTwiceGivesTheSameTraceByteForByte) {
 
 TEST(Play, RunningIntoAGapFallsIntoTheWaterThenFailsThenRagdolls) {
     TempDir dir;
-    Write(dir / "tap.jsonl", R"({"frame": 10, "tap": "StartButton"})" "\n");
-    const Outcome r = Exec("--headless --level 0 --levels 1 --input " + dir / "tap.jsonl" + " --trace " +
-                           dir / "trace.jsonl" + " --data-dir " + dir / "data",
-                       dir);
+    WriteText(dir / "tap.jsonl", R"({"frame": 10, "tap": "StartButton"})"
+                                 "\n");
+    const test::Run r = RunGame("--headless --level 0 --levels 1 --input " + dir / "tap.jsonl" + " --trace " +
+                                    dir / "trace.jsonl" + " --data-dir " + dir / "data",
+                                dir);
     ASSERT_EQ(r.code, 0) << r.err;
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["failed"], 1);
@@ -123,8 +98,8 @@ TEST(Play, RunningIntoAGapFallsIntoTheWaterThenFailsThenRagdolls) {
 TEST(Play, AScreenshotAloneEndsTheRunOnceThePictureIsWritten) {
     TempDir dir;
     const std::string png = dir / "shot.png";
-    const Outcome r = Exec("--data-dir " + dir / "data" + " --screenshot " + png + " --at 0.25", dir,
-                       "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ");
+    const test::Run r = RunGame("--data-dir " + dir / "data" + " --screenshot " + png + " --at 0.25", dir,
+                                "env -u DISPLAY -u WAYLAND_DISPLAY");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(png));
     const auto summary = nlohmann::json::parse(r.out);

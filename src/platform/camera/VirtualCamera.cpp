@@ -22,7 +22,8 @@ void VirtualCamera::OnDestroyed() { std::erase(_all, this); }
 
 void VirtualCamera::CaptureFollowOffset() {
     _followed = follow;
-    if (follow) _followOffset = glm::inverse(FollowHeading()) * (Object().WorldPosition() - follow->WorldPosition());
+    if (follow)
+        _followOffset = glm::inverse(FollowHeading()) * (Object().WorldPosition() - follow->WorldPosition());
 }
 
 glm::quat VirtualCamera::FollowHeading() const {
