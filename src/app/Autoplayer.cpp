@@ -1,6 +1,7 @@
 #include "app/Autoplayer.h"
 
 #include <glm/geometric.hpp>
+#include <iterator>
 
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -13,6 +14,7 @@ namespace {
 
 // The screens' buttons a person would press, as their objects are named.
 constexpr const char* kButtons[] = {"StartButton", "NextButton", "RestartButton"};
+static_assert(std::size(kButtons) == Autoplayer::kButtonCount);
 // A gap first seen this close is jumped: after the reaction time the take-off is still before its edge,
 // and a full jump clears the widest gap a level may have (about five units at the authored speed).
 constexpr float kJumpAt = 1.5f;
@@ -26,11 +28,13 @@ constexpr float kProbeDepth = 5;
 Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     Sight seen;
     seen.time = clock;
-    for (const char* name : kButtons) {
-        SceneObject* object = scene.FindObject(name);
-        const Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (button && button->TakesInput()) {
-            seen.button = name;
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        if (!_buttons[i]) {
+            SceneObject* object = scene.FindObject(kButtons[i]);
+            _buttons[i] = object ? object->GetComponent<Button>() : nullptr;
+        }
+        if (_buttons[i] && _buttons[i]->TakesInput()) {
+            seen.button = kButtons[i];
             break;
         }
     }
@@ -44,6 +48,7 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     seen.inObleck = body->IsInObleck();
     seen.obleckExitJump = body->IsObleckExitJump();
 
+    if (!seen.onSurface || !seen.button.empty()) return seen;
     glm::vec3 ahead = runner.Object().TransformDirection({0, 0, 1});
     ahead.y = 0;
     if (glm::length(ahead) < 1e-6f) return seen;

@@ -6,10 +6,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
 
 namespace oob {
 
@@ -20,8 +24,9 @@ public:
     static constexpr double kReaction = 0.1;       // a press rests on what was seen this long ago or earlier
     static constexpr double kPressInterval = 0.1;  // at most 10 presses a second
     static constexpr float kReach = 15;            // nothing farther from the character is looked at
-    static constexpr int kProbes = 8;              // ground probes ahead, kProbeSpacing apart
+    static constexpr int kProbes = 4;              // ground probes ahead, kProbeSpacing apart
     static constexpr float kProbeSpacing = 0.5f;
+    static constexpr std::size_t kButtonCount = 3;  // start, next, restart
 
     // What one look at the screen showed. Later looks (pools, barriers, tutorial lines) add fields here.
     struct Sight {
@@ -32,7 +37,8 @@ public:
         float verticalSpeed = 0;
         bool inObleck = false;
         bool obleckExitJump = false;
-        // Ground under the path ahead at (i + 1) * kProbeSpacing from the character.
+        // Ground under the path ahead at (i + 1) * kProbeSpacing from the character; looked at only while
+        // it stands on something, the one time a gap ahead matters.
         std::array<bool, kProbes> ground{};
     };
 
@@ -48,7 +54,7 @@ public:
     std::optional<Action> Frame(Scene& scene, double clock, bool tapPending);
 
     // Exposed for tests: one look, and the decision from a remembered sight.
-    static Sight Look(Scene& scene, double clock);
+    Sight Look(Scene& scene, double clock);
     std::optional<Action> Decide(const Sight& seen, double clock);
 
     bool Holding() const { return _holding; }
@@ -57,6 +63,8 @@ private:
     // Distance to the first missing ground ahead, or none when the road goes on as far as it looks.
     static std::optional<float> GapAhead(const Sight& seen);
 
+    // The screens' buttons once found: the screens live as long as the game, so a name is looked up once.
+    std::array<Ref<Button>, kButtonCount> _buttons;
     std::deque<Sight> _seen;
     bool _holding = false;
     double _lastPress = -1e9;
