@@ -83,8 +83,12 @@ std::optional<RefSlot> ResolveInInstance(ParseContext& ctx, IdScope& scope, int 
     }
     // One slot per distinct target, however often the file names it.
     std::string key = std::to_string(instanceSlot);
-    for (int link : import.chain) key += "/" + std::to_string(link);
-    key += (type ? "#c" : "#o") + std::to_string(import.inner);
+    for (int link : import.chain) {
+        key += '/';
+        key += std::to_string(link);
+    }
+    key += type ? "#c" : "#o";
+    key += std::to_string(import.inner);
     const auto known = scope.importKeys.find(key);
     if (known != scope.importKeys.end()) return RefSlot{known->second, type};
     import.slot = type ? scope.componentCount++ : scope.AddObject();

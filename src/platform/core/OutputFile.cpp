@@ -84,7 +84,7 @@ std::string OutputFile::Open(const fs::path& path) {
     struct stat info {};
     const mode_t mode = stat(_target.c_str(), &info) == 0 ? (info.st_mode & 07777) : DefaultMode();
     const fs::path dir = _target.parent_path().empty() ? fs::path(".") : _target.parent_path();
-    std::string name = (dir / ("." + _target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = (dir / fmt::format(".{}.tmp-XXXXXX", _target.filename().string())).string();
     const int fd = mkstemp(name.data());
     if (fd < 0)
         return fmt::format("{}: cannot create a file in {}: {}", path.string(), dir.string(),
