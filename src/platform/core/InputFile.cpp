@@ -11,18 +11,10 @@
 namespace oob {
 namespace {
 
-std::string Kind(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 std::string CheckType(const std::filesystem::path& path, const struct stat& info,
                       const InputFileRules& rules) {
     if (!S_ISREG(info.st_mode))
-        return fmt::format("{}: is {}, not a file to read", path.string(), Kind(info.st_mode));
+        return fmt::format("{}: is {}, not a file to read", path.string(), FileKindName(info.st_mode));
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size == 0 && !rules.mayBeEmpty) return fmt::format("{}: the file is empty", path.string());
     if (size > rules.maxBytes) {
@@ -55,6 +47,14 @@ int OpenChecked(const std::filesystem::path& path, const InputFileRules& rules, 
 }
 
 }  // namespace
+
+std::string FileKindName(unsigned mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
 std::string CheckInputFile(const std::filesystem::path& path, InputFileRules rules) {
     std::string error;

@@ -19,6 +19,9 @@ struct InputFileRules {
 // reason, naming the path.
 std::string CheckInputFile(const std::filesystem::path& path, InputFileRules rules = {});
 
+// What a path that is not a regular file is, for messages: "a directory", "a device", "a FIFO" ...
+std::string FileKindName(unsigned mode);
+
 // The whole file after the same checks, or nullopt with `error` naming the path (read errors too).
 std::optional<std::string> ReadInputFile(const std::filesystem::path& path, std::string& error,
                                          InputFileRules rules = {});

@@ -1,5 +1,7 @@
 #include "platform/core/OutputFile.h"
 
+#include "platform/core/InputFile.h"
+
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +38,6 @@ Resolved Resolve(const fs::path& path) {
     return {{}, fmt::format("{}: too many levels of symlinks", path.string())};
 }
 
-std::string Kind(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 mode_t DefaultMode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -59,7 +53,7 @@ std::string OutputFile::Check(const fs::path& path) {
     struct stat info {};
     if (stat(resolved.target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            return fmt::format("{}: is {}, not a file to write", path.string(), Kind(info.st_mode));
+            return fmt::format("{}: is {}, not a file to write", path.string(), FileKindName(info.st_mode));
         }
         return {};
     }
