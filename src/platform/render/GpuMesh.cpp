@@ -1,5 +1,6 @@
 #include "platform/render/GpuMesh.h"
 
+#include <algorithm>
 #include <glm/common.hpp>
 #include <utility>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 constexpr int kFloats = 12;
 }
 
-GpuMesh::GpuMesh(const MeshData& source) {
+void GpuMesh::Pack(const MeshData& source) {
     const MeshData* data = &source;
     MeshData completed;
     const size_t count = source.positions.size();
@@ -25,42 +26,48 @@ GpuMesh::GpuMesh(const MeshData& source) {
         data = &completed;
     }
 
-    const bool coloured = data->colours.size() == count;
-    const bool skinned = data->joints.size() == count && data->weights.size() == count;
-    const int floats = kFloats + (coloured ? 4 : 0) + (skinned ? 8 : 0);
-    std::vector<float> vertices;
-    vertices.reserve(count * size_t(floats));
+    _coloured = data->colours.size() == count;
+    _skinned = data->joints.size() == count && data->weights.size() == count;
+    _floatsPerVertex = kFloats + (_coloured ? 4 : 0) + (_skinned ? 8 : 0);
+    _scratch.resize(count * std::size_t(_floatsPerVertex));
+    float* out = _scratch.data();
     if (count > 0) _min = _max = data->positions[0];
     for (size_t i = 0; i < count; ++i) {
         glm::vec3 p = data->positions[i], n = data->normals[i];
         glm::vec2 uv = i < data->uvs.size() ? data->uvs[i] : glm::vec2(0);
         glm::vec4 t = data->tangents[i];
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w});
-        if (coloured)
-            vertices.insert(vertices.end(),
-                            {data->colours[i].x, data->colours[i].y, data->colours[i].z, data->colours[i].w});
-        if (skinned) {
+        const float vertex[kFloats] = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w};
+        out = std::copy(std::begin(vertex), std::end(vertex), out);
+        if (_coloured) {
+            const glm::vec4 c = data->colours[i];
+            for (float v : {c.x, c.y, c.z, c.w}) *out++ = v;
+        }
+        if (_skinned) {
             const glm::uvec4 j = data->joints[i];
             const glm::vec4 w = data->weights[i];
-            vertices.insert(vertices.end(),
-                            {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+            for (float v : {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w}) *out++ = v;
         }
         _min = glm::min(_min, p);
         _max = glm::max(_max, p);
     }
-    _indexCount = data->triangles.size();
+    _vertexCount = count;
+}
+
+GpuMesh::GpuMesh(const MeshData& source, bool dynamic) {
+    Pack(source);
+    _indexCount = source.triangles.size();
+    const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 
     glGenVertexArrays(1, &_vao);
     glBindVertexArray(_vao);
     glGenBuffers(1, &_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_scratch.size() * sizeof(float)), _scratch.data(), usage);
     glGenBuffers(1, &_ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_indexCount * sizeof(std::uint32_t)),
-                 data->triangles.data(), GL_STATIC_DRAW);
-    const GLsizei stride = GLsizei(size_t(floats) * sizeof(float));
+                 source.triangles.data(), usage);
+    const GLsizei stride = GLsizei(size_t(_floatsPerVertex) * sizeof(float));
     auto attribute = [&](unsigned slot, int size, int offset) {
         glEnableVertexAttribArray(slot);
         glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
@@ -71,15 +78,35 @@ GpuMesh::GpuMesh(const MeshData& source) {
     attribute(attribute::kUv, 2, 6);
     attribute(attribute::kTangent, 4, 8);
     int next = kFloats;
-    if (coloured) {
+    if (_coloured) {
         attribute(attribute::kColour, 4, next);
         next += 4;
     }
-    if (skinned) {
+    if (_skinned) {
         attribute(attribute::kJoints, 4, next);
         attribute(attribute::kWeights, 4, next + 4);
     }
     glBindVertexArray(0);
+    if (!dynamic) std::vector<float>().swap(_scratch);
+}
+
+bool GpuMesh::Update(const MeshData& data) {
+    const std::size_t count = data.positions.size();
+    const bool coloured = data.colours.size() == count;
+    const bool skinned = data.joints.size() == count && data.weights.size() == count;
+    if (count != _vertexCount || data.triangles.size() != _indexCount || coloured != _coloured ||
+        skinned != _skinned)
+        return false;
+    Pack(data);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_scratch.size() * sizeof(float)), _scratch.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The index buffer is part of the vertex array's state: bind ours, not whichever is current.
+    glBindVertexArray(_vao);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(_indexCount * sizeof(std::uint32_t)),
+                    data.triangles.data());
+    glBindVertexArray(0);
+    return true;
 }
 
 GpuMesh::~GpuMesh() { Release(); }
@@ -93,6 +120,11 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         std::swap(_vbo, other._vbo);
         std::swap(_ebo, other._ebo);
         _indexCount = std::exchange(other._indexCount, 0);
+        _vertexCount = std::exchange(other._vertexCount, 0);
+        _floatsPerVertex = other._floatsPerVertex;
+        _coloured = other._coloured;
+        _skinned = other._skinned;
+        _scratch = std::move(other._scratch);
         _min = other._min;
         _max = other._max;
     }

@@ -1,9 +1,11 @@
 // A MeshData uploaded to the GPU (one vertex array, interleaved attributes, 32-bit indices).
 // Made once per mesh asset after the GL context exists; drawn by the Renderer; freed before the context.
+// A dynamic one (a mesh code rebuilds every frame) is rewritten in place by Update.
 #pragma once
 
 #include <cstddef>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/render/MeshData.h"
 
@@ -12,14 +14,19 @@ namespace oob {
 class GpuMesh {
 public:
     // Computes normals and tangents first when the data lacks them.
-    explicit GpuMesh(const MeshData& data);
+    explicit GpuMesh(const MeshData& data, bool dynamic = false);
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
     GpuMesh(GpuMesh&& other) noexcept;
     GpuMesh& operator=(GpuMesh&& other) noexcept;
 
+    // Overwrites the buffers with data of the same vertex and index counts, without reallocating them;
+    // false (and nothing changed) when the counts differ.
+    bool Update(const MeshData& data);
+
     void Draw() const;
+    std::size_t VertexCount() const { return _vertexCount; }
     std::size_t IndexCount() const { return _indexCount; }
     // Local-space bounds, for sorting and culling.
     glm::vec3 BoundsMin() const { return _min; }
@@ -27,8 +34,13 @@ public:
 
 private:
     void Release();
+    // Interleaved vertices of data into _scratch, and the bounds; completes normals and tangents.
+    void Pack(const MeshData& data);
     unsigned _vao = 0, _vbo = 0, _ebo = 0;
-    std::size_t _indexCount = 0;
+    std::size_t _indexCount = 0, _vertexCount = 0;
+    int _floatsPerVertex = 0;
+    bool _coloured = false, _skinned = false;
+    std::vector<float> _scratch;  // kept for dynamic meshes, so an update allocates nothing
     glm::vec3 _min{0}, _max{0};
 };
 

@@ -12,7 +12,9 @@ const GpuMesh* MeshCache::For(const MeshHolder& holder) {
         if (stale || entry.revision != holder.CustomRevision() || !entry.mesh) {
             entry.token = holder.Token();
             entry.revision = holder.CustomRevision();
-            entry.mesh = data->triangles.empty() ? nullptr : std::make_unique<GpuMesh>(*data);
+            // The same holder with the same counts is a mesh rebuilt in place: overwrite, never reallocate.
+            if (stale || !entry.mesh || !entry.mesh->Update(*data))
+                entry.mesh = data->triangles.empty() ? nullptr : std::make_unique<GpuMesh>(*data, true);
         }
         return entry.mesh.get();
     }

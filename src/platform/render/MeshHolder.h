@@ -34,6 +34,10 @@ public:
     // Code's own mesh, drawn instead of `mesh`; every call counts as a change to upload.
     void SetCustomMesh(MeshData data);
     void ClearCustomMesh();
+    // For a mesh rebuilt every frame: change the custom mesh in place, then MarkCustomMeshChanged.
+    // Same vertex and index counts are uploaded into the same GPU buffers.
+    MeshData* EditCustomMesh() { return _custom.get(); }
+    void MarkCustomMeshChanged() { ++_revision; }
     const MeshData* CustomMesh() const { return _custom.get(); }
     std::uint64_t CustomRevision() const { return _revision; }
 
