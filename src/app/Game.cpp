@@ -5,6 +5,7 @@
 #include "game/UIManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
+#include "platform/compute/ComputeDevice.h"
 #include "platform/core/InputFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/OutputFile.h"
@@ -162,6 +163,15 @@ bool Game::Start(const Options& options, std::ostream& err) {
         return false;
     }
     _scene = std::make_unique<Scene>(options.seed);
+    // A run that never draws has no GL context: its kernels run on their C++ twins. A drawing run gets
+    // its device once the window has made the context (RunWindowed).
+    if (options.headless && options.screenshotFile.empty()) {
+        if (options.compute == "gl") {
+            err << "oobleck: --compute gl needs a GL 4.3 context, and a headless run without --screenshot has none\n";
+            return false;
+        }
+        _scene->AddService(std::make_unique<ComputeDevice>(ComputeBackend::Cpu, (root / "compute").string()));
+    }
     Trace::SetClock(&_scene->GetTime());
     Log::SetListener([](std::string_view text) { Trace::Emit("log", {{"text", text}}); });
     Canvas::SetScreenSize(kScreenWidth, kScreenHeight);

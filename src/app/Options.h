@@ -29,6 +29,7 @@ struct Options {
     bool fps = false;
     bool check = false;
     bool profile = false;
+    std::string compute;  // "cpu" or "gl"; empty: GL where the context has compute, else CPU
 };
 
 // Returns the exit code when the program should stop now (help: 0, bad arguments: 2).

@@ -1,6 +1,7 @@
 #include "app/WindowRun.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/compute/ComputeDevice.h"
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
@@ -78,6 +79,19 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
         return 1;
     }
     const std::filesystem::path content = Content::Current().Root();
+    const GlVersion version = window->ContextVersion();
+    const auto backend = ComputeDevice::Choose(ParseComputeBackend(options.compute), version.AtLeast(4, 3), &error);
+    if (!backend) {
+        err << "oobleck: " << error << " (the context is GL " << version.major << "." << version.minor << ")\n";
+        return 2;
+    }
+    ComputeDevice& compute =
+        game.GetScene().AddService(std::make_unique<ComputeDevice>(*backend, (content / "compute").string()));
+    // The scene, and the kernels' buffers with it, outlive this window and its context.
+    struct ReleaseOnClose {
+        ComputeDevice& device;
+        ~ReleaseOnClose() { device.ReleaseContext(); }
+    } releaseOnClose{compute};
     auto draw = SceneRenderer::Create((content / "shaders").string(), options.fontFile, &error);
     if (!draw) {
         err << "oobleck: " << error << "\n";
