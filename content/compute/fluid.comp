@@ -22,13 +22,13 @@ uniform float DeltaTime;
 uniform float WaveScale;
 uniform float DeltaHeight;  // box centre minus contact height, world units
 
-const float kDent = 0.22;        // world units deep with the contact on the top
+const float kDent = 0.30;        // world units deep with the contact on the top
 const float kDentSunk = 0.35;    // more when the contact has sunk a unit
-const float kRadius = 0.55;
+const float kRadius = 0.70;
 const float kRadiusSunk = 0.35;
 const float kRimAt = 1.7;        // rim crest, in dent radii
-const float kRimWidth = 0.45;
-const float kRim = 0.07;
+const float kRimWidth = 0.50;
+const float kRim = 0.10;
 const float kEdgeFade = 0.35;    // world units from the box's side where the waves die out
 const float kStiffness = 7.0;    // 1/s: how fast the goo follows its target shape
 

@@ -1,5 +1,8 @@
 #version 330 core
-// The lit model plus a rim light: surfaces seen edge-on glow with _RimColor between _RimMin and _RimMax.
+// Oobleck: a thick, glossy goo. Soft wrapped light and light passing through thin parts stand in for
+// translucency (the box stays opaque, so pools need no sorting); a soft highlight and a sky sheen at
+// grazing angles make it wet; _RimColor glows where the surface turns away, from _RimMin up to _RimMax.
+// _BaseColor darkens the whole body when a pool turns solid; its alpha is not used. Fogged as lit is.
 precision highp float;
 
 in vec3 vWorldPosition;
@@ -29,15 +32,27 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
     vec4 base = _BaseColor * texture(_BaseMap, vUv);
-    float diffuse = max(dot(n, uLightDirection), 0.0);
-    float shininess = exp2(10.0 * _Smoothness + 1.0);
-    float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
-    float edge = 1.0 - max(dot(n, toCamera), 0.0);
-    float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), edge) * _RimIntensity;
-    vec3 colour = base.rgb * (uAmbientColor + uLightColor * diffuse) + uLightColor * specular +
-                  _EmissionColor.rgb + _RimColor.rgb * rim;
+    float facing = max(dot(n, toCamera), 0.0);
+
+    float wrapped = max((dot(n, uLightDirection) + 0.25) / 1.25, 0.0);
+    // Light that entered the goo and leaves towards the eye: strongest looking into the light.
+    float through = pow(max(dot(toCamera, -uLightDirection + 0.4 * n), 0.0), 3.0) * 0.35;
+    // Thick goo soaks up its own colour: deeper tint where it is seen face on.
+    vec3 body = base.rgb * mix(1.0, 0.72, facing);
+    vec3 colour = body * (uAmbientColor + uLightColor * (wrapped + through)) + _EmissionColor.rgb;
+
+    float shininess = exp2(8.0 * _Smoothness + 2.0);
+    vec3 halfway = normalize(uLightDirection + toCamera);
+    float highlight = pow(max(dot(n, halfway), 0.0), shininess) * (0.25 + 0.75 * _Smoothness);
+    float broad = pow(max(dot(n, halfway), 0.0), shininess * 0.15) * 0.06;
+    float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+    colour += uLightColor * (highlight + broad) + (0.6 * uAmbientColor + 0.4 * base.rgb) * fresnel * 0.5 * _Smoothness;
+
+    float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), 1.0 - facing) * _RimIntensity;
+    colour += _RimColor.rgb * rim;
     float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     colour = mix(colour, uFogColor, fog);
-    fragColor = vec4(colour, clamp(base.a + rim * _RimColor.a, 0.0, 1.0));
+    // Opaque whatever _BaseColor's alpha: darkening halves all four channels, and the goo must not thin.
+    fragColor = vec4(colour, 1.0);
 }

@@ -7,13 +7,13 @@ namespace oob {
 
 namespace {
 // Same constants and the same float operations, in the same order, as fluid.comp.
-constexpr float kDent = 0.22f;
+constexpr float kDent = 0.30f;
 constexpr float kDentSunk = 0.35f;
-constexpr float kRadius = 0.55f;
+constexpr float kRadius = 0.70f;
 constexpr float kRadiusSunk = 0.35f;
 constexpr float kRimAt = 1.7f;
-constexpr float kRimWidth = 0.45f;
-constexpr float kRim = 0.07f;
+constexpr float kRimWidth = 0.50f;
+constexpr float kRim = 0.10f;
 constexpr float kEdgeFade = 0.35f;
 constexpr float kStiffness = 7.0f;
 }  // namespace
