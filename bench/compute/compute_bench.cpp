@@ -63,6 +63,37 @@ void SurfaceUpdate(benchmark::State& state, ComputeBackend backend) {
     }
 }
 
+// The two halves of the CPU figure.
+void KernelOnlyCpu(benchmark::State& state) {
+    ComputeDevice device(ComputeBackend::Cpu, OOBLECK_SOURCE_CONTENT "/compute");
+    std::string error;
+    ComputeProgram* program = device.LoadProgram("fluid", &error);
+    auto points = FluidSurfaceMesh::StartPoints(X, Y);
+    auto buffer = device.CreateBuffer(points.size());
+    program->SetBuffer(0, "Verticles", *buffer);
+    program->SetInt("RowCount", Y);
+    program->SetVector("ContactPoint", {0.1f, 0.4f, 0, 0});
+    program->SetVector("Scale", {4, 1, 10, 0});
+    program->SetFloat("DeltaTime", 1.0f / 60);
+    program->SetFloat("WaveScale", 1);
+    for (auto _ : state) {
+        program->Dispatch(0, unsigned(points.size()) / program->ThreadGroupSize(0).x);
+        benchmark::DoNotOptimize(buffer->CpuFloats().data());
+    }
+}
+BENCHMARK(KernelOnlyCpu)->Unit(benchmark::kMicrosecond);
+
+void MeshOnly(benchmark::State& state) {
+    auto points = FluidSurfaceMesh::StartPoints(X, Y);
+    MeshData mesh;
+    FluidSurfaceMesh::Build(mesh, points, X, Y);
+    for (auto _ : state) {
+        FluidSurfaceMesh::Update(mesh, points, X, Y);
+        benchmark::DoNotOptimize(mesh.normals.data());
+    }
+}
+BENCHMARK(MeshOnly)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(SurfaceUpdate, Cpu, ComputeBackend::Cpu)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SurfaceUpdate, Gl, ComputeBackend::Gl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -31,6 +31,12 @@ const float kRimWidth = 0.50;
 const float kRim = 0.10;
 const float kEdgeFade = 0.35;    // world units from the box's side where the waves die out
 const float kStiffness = 7.0;    // 1/s: how fast the goo follows its target shape
+const float kReach = 2.0;        // the dent ends kReach radii out, the rim kReach widths past its crest
+
+float Bump(float x) {
+    float f = 1.0 - x * 0.25;
+    return f * f * f;
+}
 
 void main() {
     uint id = gl_GlobalInvocationID.x;
@@ -49,12 +55,23 @@ void main() {
     float d2 = dx * dx + dz * dz;
     float sunk = clamp(DeltaHeight + 0.5 * Scale.y, 0.0, 1.0);
     float radius = kRadius + kRadiusSunk * sunk;
-    float dent = -(kDent + kDentSunk * sunk) * exp(-d2 / (radius * radius));
-    float fromCrest = sqrt(d2) - kRimAt * radius;
-    float rim = kRim * exp(-(fromCrest * fromCrest) / (kRimWidth * kRimWidth));
-    float edge = min(min(p.x + 0.5, 0.5 - p.x) * Scale.x, min(p.z + 0.5, 0.5 - p.z) * Scale.z);
-    float fade = clamp(edge / kEdgeFade, 0.0, 1.0);
-    float target = 0.5 + WaveScale * fade * (dent + rim) / max(Scale.y, 0.0001);
-    float ease = 1.0 - exp(-kStiffness * clamp(DeltaTime, 0.0, 1.0));
+    float crest = kRimAt * radius;
+    float reach = crest + kReach * kRimWidth;
+    float invRadius2 = 1.0 / (radius * radius);
+    float invWidth2 = 1.0 / (kRimWidth * kRimWidth);
+    // Dent and rim are bell-shaped bumps, (1 - x/4)^3 of the squared distance in radii or widths: close to
+    // a Gaussian, flat at their ends with no cut, and cheap enough for the CPU twin's frame budget.
+    float shape = 0.0;
+    if (d2 < reach * reach) {
+        float a = d2 * invRadius2;
+        if (a < kReach * kReach) shape -= (kDent + kDentSunk * sunk) * Bump(a);
+        float fromCrest = sqrt(d2) - crest;
+        float b = fromCrest * fromCrest * invWidth2;
+        if (b < kReach * kReach) shape += kRim * Bump(b);
+        float edge = min(min(p.x + 0.5, 0.5 - p.x) * Scale.x, min(p.z + 0.5, 0.5 - p.z) * Scale.z);
+        shape *= clamp(edge / kEdgeFade, 0.0, 1.0);
+    }
+    float target = 0.5 + WaveScale * shape / max(Scale.y, 0.0001);
+    float ease = 1.0 - exp(-kStiffness * clamp(DeltaTime, 0.0, 1.0));  // the same for every point
     points[id].y = p.y + (target - p.y) * ease;
 }

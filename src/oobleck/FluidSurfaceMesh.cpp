@@ -10,7 +10,8 @@
 namespace oob {
 
 namespace {
-constexpr glm::vec3 kBottom[4] = {{-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}};
+constexpr glm::vec3 kBottom[4] = {
+    {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}};
 }
 
 int FluidSurfaceMesh::RowCount(glm::vec3 poolScale, int columns) {
@@ -24,7 +25,8 @@ std::vector<glm::vec3> FluidSurfaceMesh::StartPoints(int columns, int rows) {
     points.reserve(std::size_t(columns * rows));
     for (int i = 0; i < columns; ++i)
         for (int j = 0; j < rows; ++j)
-            points.emplace_back(-0.5f + float(i) / float(columns - 1), 0.5f, -0.5f + float(j) / float(rows - 1));
+            points.emplace_back(-0.5f + float(i) / float(columns - 1), 0.5f,
+                                -0.5f + float(j) / float(rows - 1));
     return points;
 }
 

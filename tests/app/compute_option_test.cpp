@@ -46,7 +46,8 @@ TEST(ComputeOption, RefusedWhereItCannotRun) {
         {"--headless --frames 2 --compute gl", "", "--compute gl needs a GL 4.3 context"},
         // A drawing run on the 3.3 path has a context, but no compute in it.
         {"--headless --screenshot SHOT --at 0 --frames 2 --compute gl",
-         "SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330", "(the context is GL 3.3)"},
+         "SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330",
+         "(the context is GL 3.3)"},
         {"--headless --frames 2 --compute gpu", "", "--compute"},
     };
     for (const Case& c : cases) {

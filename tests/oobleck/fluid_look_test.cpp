@@ -68,8 +68,10 @@ protected:
         GpuMesh pool(data, true);
         GpuMesh box(BoxMesh());
         const glm::mat4 poolModel = glm::scale(glm::mat4(1), kPool);
-        const glm::mat4 road = glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0.4f, -8.5f)), {4, 0.2f, 7});
-        const glm::mat4 roadOn = glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0.4f, 10.5f)), {4, 0.2f, 11});
+        const glm::mat4 road =
+            glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0.4f, -8.5f)), {4, 0.2f, 7});
+        const glm::mat4 roadOn =
+            glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0.4f, 10.5f)), {4, 0.2f, 11});
         MeshDraw draws[] = {{&pool, &material, poolModel}, {&box, &ground, road}, {&box, &ground, roadOn}};
         renderer->BeginFrame(viewport);
         renderer->DrawSky(*sky);
@@ -89,7 +91,9 @@ protected:
                 int((0.5f - ndc.y * 0.5f) * float(viewport.height))};
     }
 
-    static float Luma(glm::u8vec4 c) { return 0.299f * float(c.x) + 0.587f * float(c.y) + 0.114f * float(c.z); }
+    static float Luma(glm::u8vec4 c) {
+        return 0.299f * float(c.x) + 0.587f * float(c.y) + 0.114f * float(c.z);
+    }
 
     std::shared_ptr<Material> goo, sky;
     Material ground{"lit"};

@@ -15,11 +15,9 @@ TEST(FluidSurfaceMesh, RowsFollowThePoolsLengthOverItsSpacing) {
         glm::vec3 scale;
         int rows;
     } cases[] = {
-        {{4, 1, 10}, 41},
-        {{16, 1, 2.5f}, 3},  // a quotient of exactly 2.5: halves go to the even integer
-        {{16, 1, 3.5f}, 5},  // 3.5 goes up to 4
-        {{16, 1, 1.5f}, 3},
-        {{4, 2, 4}, 17},
+        {{4, 1, 10}, 41},   {{16, 1, 2.5f}, 3},  // a quotient of exactly 2.5: halves go to the even integer
+        {{16, 1, 3.5f}, 5},                      // 3.5 goes up to 4
+        {{16, 1, 1.5f}, 3}, {{4, 2, 4}, 17},
         {{4, 1, 0.1f}, 1},  // shorter than one spacing: one row, which the pool refuses
     };
     for (const Case& c : cases) EXPECT_EQ(FluidSurfaceMesh::RowCount(c.scale, 16), c.rows) << c.scale.z;
@@ -55,13 +53,14 @@ TEST_F(FluidSurfaceMeshGrid, HasTheTopCellsFourWallsAndNoBottom) {
     // The second cell of the second column: point c = Y + 1.
     const std::uint32_t c = Y + 1;
     const std::size_t k = std::size_t(Y - 1) + 1;
-    EXPECT_EQ(std::vector<std::uint32_t>(mesh.triangles.begin() + long(6 * k), mesh.triangles.begin() + long(6 * k + 6)),
+    EXPECT_EQ(std::vector<std::uint32_t>(mesh.triangles.begin() + long(6 * k),
+                                         mesh.triangles.begin() + long(6 * k + 6)),
               (std::vector<std::uint32_t>{c, c + 1, c + Y, c + 1, c + Y + 1, c + Y}));
     const std::vector<std::uint32_t> walls{
-        N + 1, Y - 1, N,     Y - 1, 0, N,                                 // x = -0.5
-        N + 2, N - 1, N + 1, N - 1, Y - 1, N + 1,                         // z = 0.5
-        N + 3, (X - 1) * Y, N + 2, (X - 1) * Y, N - 1, N + 2,             // x = 0.5
-        N, 0, N + 3, 0, (X - 1) * Y, N + 3,                               // z = -0.5
+        N + 1, Y - 1,       N,     Y - 1,       0,           N,      // x = -0.5
+        N + 2, N - 1,       N + 1, N - 1,       Y - 1,       N + 1,  // z = 0.5
+        N + 3, (X - 1) * Y, N + 2, (X - 1) * Y, N - 1,       N + 2,  // x = 0.5
+        N,     0,           N + 3, 0,           (X - 1) * Y, N + 3,  // z = -0.5
     };
     EXPECT_EQ(std::vector<std::uint32_t>(mesh.triangles.begin() + long(top), mesh.triangles.end()), walls);
     // Every triangle winds outwards: away from the box's centre.

@@ -9,7 +9,8 @@ namespace oob {
 
 static_assert(sizeof(glm::vec3) == ComputeBuffer::kStride, "points are copied as raw floats");
 
-ComputeBuffer::ComputeBuffer(ComputeBackend backend, std::size_t count, std::shared_ptr<const bool> contextAlive)
+ComputeBuffer::ComputeBuffer(ComputeBackend backend, std::size_t count,
+                             std::shared_ptr<const bool> contextAlive)
     : _backend(backend), _count(count), _contextAlive(std::move(contextAlive)) {
     if (backend == ComputeBackend::Cpu) {
         _cpu.assign(count * 3, 0.0f);

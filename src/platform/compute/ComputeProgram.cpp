@@ -11,7 +11,10 @@ namespace oob {
 
 ComputeProgram::ComputeProgram(ComputeBackend backend, std::string name, std::vector<Kernel> kernels,
                                glm::uvec3 groupSize, unsigned glProgram)
-    : _backend(backend), _name(std::move(name)), _kernels(std::move(kernels)), _groupSize(groupSize),
+    : _backend(backend),
+      _name(std::move(name)),
+      _kernels(std::move(kernels)),
+      _groupSize(groupSize),
       _glProgram(glProgram) {}
 
 ComputeProgram::~ComputeProgram() {
@@ -51,8 +54,10 @@ bool ComputeProgram::DispatchGl(unsigned groupsX) {
     while (glGetError() != GL_NO_ERROR) {
     }  // someone else's fault must not count against this dispatch
     glUseProgram(_glProgram);
-    for (const auto& [name, value] : _ints) glUniform1i(glGetUniformLocation(_glProgram, name.c_str()), value);
-    for (const auto& [name, value] : _floats) glUniform1f(glGetUniformLocation(_glProgram, name.c_str()), value);
+    for (const auto& [name, value] : _ints)
+        glUniform1i(glGetUniformLocation(_glProgram, name.c_str()), value);
+    for (const auto& [name, value] : _floats)
+        glUniform1f(glGetUniformLocation(_glProgram, name.c_str()), value);
     for (const auto& [name, v] : _vectors)
         glUniform4f(glGetUniformLocation(_glProgram, name.c_str()), v.x, v.y, v.z, v.w);
     GLuint binding = 0;

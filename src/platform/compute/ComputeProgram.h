@@ -26,8 +26,8 @@ public:
     };
 
     // GL: a linked program of the current context (deleted with this). CPU: twins[i] runs kernels[i].
-    ComputeProgram(ComputeBackend backend, std::string name, std::vector<Kernel> kernels, glm::uvec3 groupSize,
-                   unsigned glProgram);
+    ComputeProgram(ComputeBackend backend, std::string name, std::vector<Kernel> kernels,
+                   glm::uvec3 groupSize, unsigned glProgram);
     ~ComputeProgram();
     ComputeProgram(const ComputeProgram&) = delete;
     ComputeProgram& operator=(const ComputeProgram&) = delete;

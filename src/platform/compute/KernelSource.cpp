@@ -29,9 +29,12 @@ KernelSource KernelSource::Parse(const std::string& text, std::string* error) {
             sized = true;
         }
     }
-    if (source.kernels.empty()) *error = "declares no kernel (a line \"// kernel: Name\")";
-    else if (!sized) *error = "declares no thread-group size (layout(local_size_x = N) in;)";
-    else error->clear();
+    if (source.kernels.empty())
+        *error = "declares no kernel (a line \"// kernel: Name\")";
+    else if (!sized)
+        *error = "declares no thread-group size (layout(local_size_x = N) in;)";
+    else
+        error->clear();
     return source;
 }
 

@@ -21,10 +21,9 @@ void GridNormals(std::span<const glm::vec3> points, int columns, int rows, std::
             glm::vec3 n = glm::cross(along, across);
             const float length = glm::length(n);
             n = length > 0 ? n / length : glm::vec3(0, 1, 0);
-            // Gram-Schmidt keeps the tangent in the surface even where it slopes.
-            glm::vec3 t = across - n * glm::dot(n, across);
-            const float tl = glm::length(t);
-            t = tl > 0 ? t / tl : glm::vec3(1, 0, 0);
+            // The normal is perpendicular to `across` already, so it is the tangent as it stands.
+            const float tl = glm::length(across);
+            const glm::vec3 t = tl > 0 ? across / tl : glm::vec3(1, 0, 0);
             const std::size_t i = std::size_t(c * rows + r);
             normals[i] = n;
             tangents[i] = glm::vec4(t, -1);

@@ -18,7 +18,8 @@ constexpr const char* kComputeDir = OOBLECK_SOURCE_CONTENT "/compute";
 TEST(KernelSource, ReadsKernelNamesAndGroupSize) {
     std::string error;
     KernelSource source = KernelSource::Parse(
-        "#version 430\n// kernel: Calculate\n// kernel: Other\nlayout(local_size_x = 32, local_size_y = 2) in;\n",
+        "#version 430\n// kernel: Calculate\n// kernel: Other\nlayout(local_size_x = 32, local_size_y = 2) "
+        "in;\n",
         &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(source.kernels, (std::vector<std::string>{"Calculate", "Other"}));
@@ -32,9 +33,11 @@ TEST(KernelSource, RefusesWhatABackendCannotRun) {
     } cases[] = {
         {"layout(local_size_x = 16) in;\n", "declares no kernel"},
         {"// kernel: Calculate\nvoid main() {}\n", "declares no thread-group size"},
-        {"// kernel: Calculate\nlayout(local_size_x = 0) in;\n", "line 2: a thread-group size must be 1 to 1024"},
+        {"// kernel: Calculate\nlayout(local_size_x = 0) in;\n",
+         "line 2: a thread-group size must be 1 to 1024"},
         // A layout line of a buffer is not the group size.
-        {"// kernel: Calculate\nlayout(std430, binding = 0) buffer B { float v[]; };\n", "no thread-group size"},
+        {"// kernel: Calculate\nlayout(std430, binding = 0) buffer B { float v[]; };\n",
+         "no thread-group size"},
     };
     for (const Case& c : cases) {
         std::string error;

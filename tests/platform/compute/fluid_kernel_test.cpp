@@ -20,7 +20,8 @@ std::vector<glm::vec3> FlatGrid() {
     std::vector<glm::vec3> points;
     for (int i = 0; i < kColumns; ++i)
         for (int j = 0; j < kRows; ++j)
-            points.emplace_back(-0.5f + float(i) / float(kColumns - 1), 0.5f, -0.5f + float(j) / float(kRows - 1));
+            points.emplace_back(-0.5f + float(i) / float(kColumns - 1), 0.5f,
+                                -0.5f + float(j) / float(kRows - 1));
     return points;
 }
 

@@ -46,7 +46,8 @@ TEST(RenderGridNormals, PlanesGetTheirExactNormalEverywhereBorderIncluded) {
 }
 
 TEST(RenderGridNormals, CurvedGridAgreesWithPerTriangleNormalsInside) {
-    const auto points = Grid([](float x, float z) { return 0.5f - 0.2f * std::exp(-(x * x + z * z) / 0.05f); });
+    const auto points =
+        Grid([](float x, float z) { return 0.5f - 0.2f * std::exp(-(x * x + z * z) / 0.05f); });
     std::vector<glm::vec3> normals(points.size());
     std::vector<glm::vec4> tangents(points.size());
     GridNormals(points, kColumns, kRows, normals, tangents);
@@ -63,7 +64,8 @@ TEST(RenderGridNormals, CurvedGridAgreesWithPerTriangleNormalsInside) {
     for (int c = 1; c + 1 < kColumns; ++c)
         for (int r = 1; r + 1 < kRows; ++r) {
             const std::size_t i = std::size_t(c * kRows + r);
-            EXPECT_GT(glm::dot(normals[i], mesh.normals[i]), std::cos(0.1f)) << "column " << c << " row " << r;
+            EXPECT_GT(glm::dot(normals[i], mesh.normals[i]), std::cos(0.1f))
+                << "column " << c << " row " << r;
         }
 }
 
