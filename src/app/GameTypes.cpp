@@ -18,6 +18,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/compute/ComputeContent.h"
 #include "platform/content/ParseContext.h"
 #include "platform/fracture/Fracture.h"
 #include "platform/particles/ParticleContent.h"
@@ -67,6 +68,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PathPlacement>("PathPlacement");
     registry.AddComponent<PathStretch>("PathStretch");
     registry.AddComponent<Fracture>("Fracture");
+    RegisterComputeContent(registry);  // before the render types, whose shader check it does too
     RegisterRenderContent(registry);
     RegisterParticleContent(registry);
     RegisterPhysicsTypes(registry);

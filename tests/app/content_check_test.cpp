@@ -82,6 +82,12 @@ const Case kCases[] = {
          }
      },
      "content/levels/chain/31.json: /object/children/0/template: files nest deeper than 32 levels"},
+    {"a compute kernel the CPU backend has no twin of",
+     [](const fs::path& c) { Edit(c / "compute/fluid.comp", "// kernel: Calculate", "// kernel: Spread"); },
+     "content/compute/fluid.comp: kernel 'Spread' has no C++ twin for the CPU backend"},
+    {"a compute program that names no kernel",
+     [](const fs::path& c) { Edit(c / "compute/fluid.comp", "// kernel: Calculate", "// Calculate"); },
+     "content/compute/fluid.comp: declares no kernel (a line \"// kernel: Name\")"},
     {"no shader validator", [](const fs::path&) {},
      "content/shaders: glslangValidator was not found, so shaders cannot be checked", "PATH=/nonexistent"},
 };

@@ -68,6 +68,10 @@ std::optional<ComputeBackend> ComputeDevice::Choose(std::optional<ComputeBackend
     return gl43Context ? ComputeBackend::Gl : ComputeBackend::Cpu;
 }
 
+bool ComputeDevice::HasCpuTwin(const std::string& program, const std::string& kernel) {
+    return FindTwin(program, kernel) != nullptr;
+}
+
 ComputeDevice::ComputeDevice(ComputeBackend backend, std::string computeDir)
     : _backend(backend), _dir(std::move(computeDir)) {}
 

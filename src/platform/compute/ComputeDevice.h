@@ -22,6 +22,9 @@ public:
     static std::optional<ComputeBackend> Choose(std::optional<ComputeBackend> forced, bool gl43Context,
                                                 std::string* error);
 
+    // Whether the CPU backend has a C++ twin for that kernel of that program.
+    static bool HasCpuTwin(const std::string& program, const std::string& kernel);
+
     // computeDir is content/compute. GL needs a current 4.3 context for the device's whole life.
     ComputeDevice(ComputeBackend backend, std::string computeDir);
     ComputeDevice(const ComputeDevice&) = delete;
