@@ -63,13 +63,22 @@ TEST(ComputeOption, RefusedWhereItCannotRun) {
 }
 
 TEST(ComputeOption, EachBackendRunsWhereItCan) {
-    for (const char* args : {"--headless --frames 30 --compute cpu",
-                             "--headless --screenshot SHOT --at 0.2 --frames 30 --compute gl",
-                             "--headless --screenshot SHOT --at 0.2 --frames 30 --compute cpu"}) {
+    struct Case {
+        const char* args;
+        const char* environment;
+    } cases[] = {
+        {"--headless --frames 30 --compute cpu", ""},
+        {"--headless --screenshot SHOT --at 0.2 --frames 30 --compute gl", "SDL_VIDEODRIVER=offscreen"},
+        {"--headless --screenshot SHOT --at 0.2 --frames 30 --compute cpu", "SDL_VIDEODRIVER=offscreen"},
+        // Unforced on the 3.3 path: the C++ twins, not a refusal.
+        {"--headless --screenshot SHOT --at 0.2 --frames 30",
+         "SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330"},
+    };
+    for (const Case& c : cases) {
         TempDir dir;
-        const Outcome run = Exec(std::string(args), dir, "SDL_VIDEODRIVER=offscreen");
-        ASSERT_EQ(run.code, 0) << args << "\n" << run.err;
-        EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 30) << args;
+        const Outcome run = Exec(c.args, dir, c.environment);
+        ASSERT_EQ(run.code, 0) << c.args << "\n" << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out)["frames"], 30) << c.args;
     }
 }
 
