@@ -2,6 +2,8 @@
 
 #include "game/CameraSystem.h"
 #include "game/LevelManager.h"
+#include "oobleck/FluidSurface.h"
+#include "oobleck/FluidSurfaceMesh.h"
 #include "oobleck/OobleckSimulation.h"
 #include "oobleck/Water.h"
 #include "platform/content/ParseContext.h"
@@ -46,6 +48,14 @@ void Walk(const ObjectPlan& plan, const std::string& file, const std::string& po
             !(plan.scale->x > 0 && plan.scale->y > 0 && plan.scale->z > 0)) {
             tally.problems.push_back(fmt::format("{}: {}/scale: a pool's scale must be greater than 0 on every axis",
                                                  file, pointer));
+        } else if (Is(component, typeid(OobleckSimulation))) {
+            // Its surface's grid needs two points along it for cells, walls and normals.
+            const glm::vec3 scale = plan.scale.value_or(glm::vec3(1));
+            if (const int rows = FluidSurfaceMesh::RowCount(scale, FluidSurface::kWidthPoints); rows < 2) {
+                tally.problems.push_back(fmt::format(
+                    "{}: {}/scale: a pool's fluid grid would have {} point{} along it; it needs at least 2", file,
+                    pointer, rows, rows == 1 ? "" : "s"));
+            }
         }
     }
     for (const auto& child : plan.children) {

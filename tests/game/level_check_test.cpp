@@ -29,7 +29,8 @@ const char* kCameras = R"({"name": "Cameras", "components": [{"type": "CameraSys
 
 std::string Pool(const char* scale) {
     return std::string(R"({"name": "Pool", "scale": )") + scale +
-           R"(, "components": [{"type": "OobleckSimulation"}], "children": [{"name": "Fluid", "components": [{"type": "FluidSurface"}]}]})";
+           R"(, "components": [{"type": "OobleckSimulation"}], "children": [{"name": "Fluid",
+        "components": [{"type": "MeshHolder"}, {"type": "MeshRenderer"}, {"type": "FluidSurface"}]}]})";
 }
 
 std::string Level(const std::vector<std::string>& children) {
@@ -56,6 +57,10 @@ TEST(LevelCheck, AGameLevelNeedsWaterOnePlayerOnePathACameraSystemAndPoolsWithAS
         {"a flat pool", {water, path, player, cameras, Pool("[3, 0, 6]")},
          {"levels/level.json: /object/children/4/scale: a pool's scale must be greater than 0"}},
         {"a mirrored pool", {water, path, player, cameras, Pool("[3, 1, -6]")}, {"/object/children/4/scale"}},
+        // Along the pool its grid has length / (width / 16) points, rounded half to even, plus one.
+        {"a pool too short for two grid points along it", {water, path, player, cameras, Pool("[16, 1, 0.5]")},
+         {"/object/children/4/scale: a pool's fluid grid would have 1 point along it; it needs at least 2"}},
+        {"a pool just long enough for two", {water, path, player, cameras, Pool("[16, 1, 0.6]")}, {}},
         {"a water alone", {water}, {"player", "Path", "CameraSystem"}},
         {"a blank stand-in", {R"({"name": "Marker"})"}, {}},
     };

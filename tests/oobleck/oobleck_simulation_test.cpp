@@ -4,6 +4,8 @@
 #include "oobleck/OobleckSimulation.h"
 #include "platform/core/Scene.h"
 #include "platform/particles/ParticleEffect.h"
+#include "platform/render/MeshHolder.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/PlayerJumpControll.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,10 @@ struct PoolFixture {
         object.SetLocalPosition({0, -1, 20});
         object.SetLocalScale({3, 2, 8});
         pool = &object.AddComponent<OobleckSimulation>();
-        scene.CreateObject("Fluid", &object).AddComponent<FluidSurface>();
+        auto& fluid = scene.CreateObject("Fluid", &object);
+        fluid.AddComponent<MeshHolder>();
+        fluid.AddComponent<MeshRenderer>();
+        fluid.AddComponent<FluidSurface>();
         body = &scene.CreateObject("Body", &level);
         scene.RunFirstEnabled();
     }
