@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/window/Window.h"
 
 namespace oob {
 namespace {
@@ -25,9 +26,8 @@ struct SurfaceFixture {
     MeshHolder* holder = nullptr;
     MeshRenderer* renderer = nullptr;
 
-    explicit SurfaceFixture(glm::vec3 poolScale = {4, 1, 10}) {
-        scene.AddService(
-            std::make_unique<ComputeDevice>(ComputeBackend::Cpu, OOBLECK_SOURCE_CONTENT "/compute"));
+    explicit SurfaceFixture(glm::vec3 poolScale = {4, 1, 10}, ComputeBackend backend = ComputeBackend::Cpu) {
+        scene.AddService(std::make_unique<ComputeDevice>(backend, OOBLECK_SOURCE_CONTENT "/compute"));
         asset->SetColor("_BaseColor", kGoo);
         auto& poolObject = scene.CreateObject("Pool");
         poolObject.SetLocalPosition({0, -0.5f, 20});
@@ -187,6 +187,34 @@ TEST(FluidSurface, DestroyedItGivesBackItsMaterialCopyAndMesh) {
     EXPECT_TRUE(copy.expired());
     EXPECT_EQ(f.renderer->SharedMaterial(), f.asset);
     EXPECT_EQ(f.holder->CustomMesh(), nullptr);
+}
+
+// The component through each backend: the same landing gives the same surface.
+TEST(FluidSurface, GlAndCpuBackendsMoveTheSurfaceAlike) {
+    WindowOptions options;
+    options.offscreen = true;
+    options.vsync = false;
+    options.size = {64, 64};
+    std::string error;
+    auto window = Window::Create(options, &error);
+    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(window->ContextVersion().AtLeast(4, 3));
+    std::vector<glm::vec3> points[2];
+    for (ComputeBackend backend : {ComputeBackend::Gl, ComputeBackend::Cpu}) {
+        SurfaceFixture f({4, 1, 10}, backend);
+        SceneObject& point = f.Contact(-3);
+        f.surface->AddContactPoint(point);
+        for (int frame = 0; frame < 120; ++frame) {
+            point.SetWorldPosition(point.WorldPosition() + glm::vec3(0, -0.002f, 0.05f));
+            f.Frames(1);
+        }
+        EXPECT_EQ(f.surface->DispatchCount(), 120u);
+        EXPECT_GT(f.LargestRise(), 0.05f);
+        points[backend == ComputeBackend::Gl ? 0 : 1] = f.surface->_pointsCurrent;
+    }
+    ASSERT_EQ(points[0].size(), points[1].size());
+    for (std::size_t i = 0; i < points[0].size(); ++i)
+        ASSERT_LE(glm::distance(points[0][i], points[1][i]), 1e-5f) << i;
 }
 
 }  // namespace
