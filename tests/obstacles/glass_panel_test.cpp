@@ -194,10 +194,11 @@ TEST(GlassPanel, TheRagdollsOwnCollidersCountAsTheCharacterAndOthersDoNot) {
     EXPECT_TRUE(p.glass->IsDemolished());
     // A second part in the same step bursts again over the same list: two sounds, nothing breaks.
     p.glass->OnTriggerEnter(*rig.ragdollBones[2]->GetComponent<CapsuleCollider>());
+    const std::vector<Ref<RigidBody>> shards = p.glass->Fragments();  // the panel goes with the frame
     Steps(rig, 120);
     const std::string text = trace.Text();
     EXPECT_EQ(TraceLog::Count(text, "\"GlassBroke\""), 2) << text;
-    for (const auto& shard : p.glass->Fragments()) EXPECT_FALSE(static_cast<bool>(shard)) << "all gone";
+    for (const auto& shard : shards) EXPECT_FALSE(static_cast<bool>(shard)) << "all gone";
 }
 
 }  // namespace
