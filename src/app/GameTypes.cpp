@@ -13,6 +13,14 @@
 #include "oobleck/LandMarker.h"
 #include "oobleck/OobleckSimulation.h"
 #include "oobleck/Water.h"
+#include "obstacles/BarrierActivator.h"
+#include "obstacles/BarrierMoveTransition.h"
+#include "obstacles/BarrierRotateTransition.h"
+#include "obstacles/BarrierSwingTransition.h"
+#include "obstacles/Finish.h"
+#include "obstacles/GlassPanel.h"
+#include "obstacles/RoadCoin.h"
+#include "obstacles/SimpleBarrier.h"
 #include "platform/anim/AnimContent.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/camera/Camera.h"
@@ -112,6 +120,31 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<OobleckSimulation>("OobleckSimulation");
     registry.AddComponent<FluidSurface>("FluidSurface");
     registry.AddComponent<LandMarker>("LandMarker");
+    // Obstacles and pickups.
+    {
+        namespace bt = Quillfen::BarrierTransitions;
+        registry.AddEnum<Ease>({{"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
+                                {"InCubic", Ease::InCubic}, {"OutQuint", Ease::OutQuint}, {"InBack", Ease::InBack},
+                                {"OutBack", Ease::OutBack}, {"InOutBack", Ease::InOutBack},
+                                {"OutElastic", Ease::OutElastic}});
+        registry.AddEnum<bt::BarrierRotateTransition::RotationDirection>(
+            {{"Normal", bt::BarrierRotateTransition::RotationDirection::Normal},
+             {"Inverse", bt::BarrierRotateTransition::RotationDirection::Inverse}});
+        registry.AddEnum<bt::BarrierRotateTransition::RotationAxis>({{"y", bt::BarrierRotateTransition::RotationAxis::y},
+                                                                     {"x", bt::BarrierRotateTransition::RotationAxis::x},
+                                                                     {"z", bt::BarrierRotateTransition::RotationAxis::z}});
+        registry.AddEnum<bt::BarrierSwingTransition::RotationAxis>({{"y", bt::BarrierSwingTransition::RotationAxis::y},
+                                                                    {"x", bt::BarrierSwingTransition::RotationAxis::x},
+                                                                    {"z", bt::BarrierSwingTransition::RotationAxis::z}});
+        registry.AddComponent<bt::BarrierActivator>("BarrierActivator");
+        registry.AddComponent<bt::BarrierMoveTransition>("BarrierMoveTransition");
+        registry.AddComponent<bt::BarrierRotateTransition>("BarrierRotateTransition");
+        registry.AddComponent<bt::BarrierSwingTransition>("BarrierSwingTransition");
+    }
+    registry.AddComponent<GlassPanel>("GlassPanel");
+    registry.AddComponent<SimpleBarrier>("SimpleBarrier");
+    registry.AddComponent<RoadCoin>("RoadCoin");
+    registry.AddComponent<Finish>("Finish");
     // User interface.
     registry.AddComponent<Panel>("Panel");
     registry.AddComponent<StartPanel>("StartPanel");

@@ -36,6 +36,9 @@ public:
 
     void ToggleJumpState(bool arg) { _isJumpActive = arg; }
     void ToggleSnatchState(bool arg);
+    // A barrier's knock at the contact point (world space): leaves any pool, ragdolls, pushes away
+    // from the point, raises OnPunch. No guard: every collision punches again.
+    void Punch(glm::vec3 collisionPoint);
 
     bool IsOnSurface() const { return _isOnSurface; }
     float VerticalSpeed() const { return _verticalSpeed; }

@@ -1,0 +1,29 @@
+#include "obstacles/BarrierRotateTransition.h"
+
+#include "obstacles/BarrierAxis.h"
+
+namespace oob::Quillfen::BarrierTransitions {
+
+void BarrierRotateTransition::OnFirstEnabled() {
+    if (_activator && _useActivator) {
+        _launchHandle = _activator->onTriggered.Add([this] { Launch(); });
+        return;
+    }
+    Launch();
+}
+
+void BarrierRotateTransition::OnDestroyed() {
+    if (_launchHandle && _activator) _activator->onTriggered.Remove(_launchHandle);
+    _launchHandle = 0;
+}
+
+void BarrierRotateTransition::Launch() { _curentSpeed = _speed; }
+
+void BarrierRotateTransition::OnFixedStep() {
+    const float sign = _direction == RotationDirection::Inverse ? -1.0f : 1.0f;
+    const glm::vec3 e = AxisVector(static_cast<int>(_axis)) * sign * _curentSpeed;
+    SceneObject& target = Target();
+    target.SetLocalRotation(target.LocalRotation() * FromEulerDegrees(e));
+}
+
+}  // namespace oob::Quillfen::BarrierTransitions
