@@ -68,6 +68,7 @@ void AddDecal(const BodyPlan& plan, const Decal& decal, MeshData& mesh) {
 Character Character::Player() {
     Character character;
     character.plan = BodyPlan::Player();
+    character.clips = PlayerClips(character.plan);
     const BodyPlan& plan = character.plan;
     MeshingOptions options;
     plan.Bounds(options.lo, options.hi);

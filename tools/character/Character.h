@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BodyPlan.h"
+#include "Clips.h"
 #include "platform/render/MeshData.h"
 
 namespace oob::character {
@@ -15,6 +16,7 @@ namespace oob::character {
 struct Character {
     BodyPlan plan;
     MeshData mesh;  // positions, normals, colours, joints (plan bone indices), weights, triangles
+    std::vector<BakedClip> clips;
 
     static Character Player();
 };
@@ -23,7 +25,8 @@ struct Character {
 // strongest kept and normalised.
 void ComputeWeights(const BodyPlan& plan, MeshData& mesh);
 
-// The glTF binary: the mesh, a skin with inverse bind matrices and the bone nodes with rest TRS.
+// The glTF binary: the mesh, a skin with inverse bind matrices, the bone nodes with rest TRS and the
+// clips as animations (LINEAR keys; looping ones marked "loop": true in their extras).
 bool WriteGlb(const Character& character, const std::filesystem::path& file, std::string* error);
 // The ragdoll description (a RagdollDescription data asset) of the character's bones.
 bool WriteRagdoll(const Character& character, const std::filesystem::path& file, std::string* error);

@@ -130,6 +130,38 @@ bool WriteGlb(const Character& character, const std::filesystem::path& file, std
     primitive.indices =
         AddAccessor(model, bytes.Add(model, indices, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, indices.size());
+    for (const BakedClip& clip : character.clips) {
+        tinygltf::Animation animation;
+        animation.name = clip.name;
+        if (clip.loop)
+            animation.extras = tinygltf::Value(tinygltf::Value::Object{{"loop", tinygltf::Value(true)}});
+        const int times = AddAccessor(model, bytes.Add(model, clip.times, 0), TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                      TINYGLTF_TYPE_SCALAR, clip.times.size());
+        model.accessors[std::size_t(times)].minValues = {clip.times.front()};
+        model.accessors[std::size_t(times)].maxValues = {clip.times.back()};
+        auto addChannel = [&](int node, const char* path, const std::vector<float>& values, int type) {
+            tinygltf::AnimationSampler sampler;
+            sampler.input = times;
+            sampler.interpolation = "LINEAR";
+            sampler.output = AddAccessor(model, bytes.Add(model, values, 0), TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                         type, clip.times.size());
+            animation.samplers.push_back(sampler);
+            tinygltf::AnimationChannel channel;
+            channel.sampler = int(animation.samplers.size()) - 1;
+            channel.target_node = node;
+            channel.target_path = path;
+            animation.channels.push_back(channel);
+        };
+        std::vector<float> hips;
+        for (const glm::vec3& p : clip.hipPositions) hips.insert(hips.end(), {p.x, p.y, p.z});
+        addChannel(0, "translation", hips, TINYGLTF_TYPE_VEC3);
+        for (const BakedBone& bone : clip.bones) {
+            std::vector<float> rotations;
+            for (const glm::quat& q : bone.rotations) rotations.insert(rotations.end(), {q.x, q.y, q.z, q.w});
+            addChannel(bone.bone, "rotation", rotations, TINYGLTF_TYPE_VEC4);
+        }
+        model.animations.push_back(std::move(animation));
+    }
     while (bytes.data.size() % 4) bytes.data.push_back(0);
 
     tinygltf::Buffer buffer;

@@ -1,9 +1,10 @@
-// The anim types content names: the components Skeleton, RagdollSkeleton and SkinnedMeshRenderer, the
-// data asset RagdollDescription, and character files (characters/*.glb) for CharacterModel fields, which
-// --check reads, comparing each with the ragdoll file beside it. The app calls it while it fills its
-// TypeRegistry; header-only, so the anim library need not link the content loader.
+// The anim types content names: the components Skeleton, RagdollSkeleton, SkinnedMeshRenderer and
+// AnimationPlayer, the data asset RagdollDescription, and character files (characters/*.glb) for
+// CharacterModel fields, which --check reads, comparing each with the ragdoll file beside it. The app calls
+// it while it fills its TypeRegistry; header-only, so the anim library need not link the content loader.
 #pragma once
 
+#include "platform/anim/AnimationPlayer.h"
 #include "platform/anim/CharacterCheck.h"
 #include "platform/anim/CharacterModel.h"
 #include "platform/anim/RagdollDescription.h"
@@ -18,6 +19,7 @@ inline void RegisterAnimContent(TypeRegistry& registry) {
     registry.AddComponent<Skeleton>("Skeleton");
     registry.AddComponent<RagdollSkeleton>("RagdollSkeleton");
     registry.AddComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    registry.AddComponent<AnimationPlayer>("AnimationPlayer");
     registry.AddEnum<RagdollAxis>({{"X", RagdollAxis::X}, {"Y", RagdollAxis::Y}, {"Z", RagdollAxis::Z}});
     registry.AddEnum<RagdollJointType>({{"None", RagdollJointType::None},
                                         {"ConeTwist", RagdollJointType::ConeTwist},

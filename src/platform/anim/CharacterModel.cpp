@@ -33,4 +33,19 @@ int CharacterModel::BoneIndex(std::string_view name) const {
     return -1;
 }
 
+const AnimationClip* CharacterModel::FindClip(std::string_view name) const {
+    for (const AnimationClip& clip : _clips)
+        if (clip.name == name) return &clip;
+    return nullptr;
+}
+
+void CharacterModel::AddClip(AnimationClip clip) {
+    for (AnimationClip& existing : _clips)
+        if (existing.name == clip.name) {
+            existing = std::move(clip);
+            return;
+        }
+    _clips.push_back(std::move(clip));
+}
+
 }  // namespace oob

@@ -1,6 +1,6 @@
-// A character read from a glTF binary under content/characters/: its skinned mesh and its bones with
-// their rest pose and inverse bind matrices. The content loader reads each file once (--check reads them
-// all); Skeleton builds bone objects from it and SkinnedMeshRenderer draws its mesh.
+// A character read from a glTF binary under content/characters/: its skinned mesh, its bones with
+// their rest pose and inverse bind matrices, and its animation clips. The content loader reads each file once
+// (--check reads them all); Skeleton builds bone objects from it and SkinnedMeshRenderer draws its mesh.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/AnimationClip.h"
 #include "platform/render/MeshData.h"
 
 namespace oob {
@@ -43,7 +44,8 @@ public:
     // Null with *error set when the file is unreadable or breaks what the game needs: one mesh with
     // indexed triangles, POSITION, NORMAL, JOINTS_0 and WEIGHTS_0 (COLOR_0 optional), one skin whose
     // joints form one tree of at most kMaxBones uniquely named nodes, weights of each vertex summing to 1
-    // (within kWeightTolerance) on valid joints.
+    // (within kWeightTolerance) on valid joints; animations, when there are any, uniquely named, whose
+    // channels turn or move bones with LINEAR keys at increasing times.
     static std::shared_ptr<CharacterModel> Load(const std::filesystem::path& file, CharacterFileError* error);
 
     // The bones as one listing: the root, then its descendants depth first in hierarchy order (the
@@ -57,10 +59,18 @@ public:
     // weights (at most four, summing to 1), in the skin's bind pose.
     const std::shared_ptr<const MeshData>& Mesh() const { return _mesh; }
 
+    // The file's animations in file order; a clip loops when its glTF extras say "loop": true.
+    const std::vector<AnimationClip>& Clips() const { return _clips; }
+    // Null when the file has no clip of that name.
+    const AnimationClip* FindClip(std::string_view name) const;
+    // For characters put together in code (tests, tools); a clip of an existing name replaces it.
+    void AddClip(AnimationClip clip);
+
 private:
     friend class CharacterReader;
     std::vector<CharacterBone> _bones;
     std::shared_ptr<const MeshData> _mesh;
+    std::vector<AnimationClip> _clips;
 };
 
 }  // namespace oob

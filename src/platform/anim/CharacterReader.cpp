@@ -188,7 +188,7 @@ bool CharacterReader::ReadInts(int index, const std::string& at, int type, std::
 std::shared_ptr<CharacterModel> CharacterReader::Read(CharacterFileError* error) {
     auto model = std::make_shared<CharacterModel>();
     std::vector<int> jointToBone;
-    if (!ReadBones(*model, jointToBone) || !ReadMesh(*model, jointToBone)) {
+    if (!ReadBones(*model, jointToBone) || !ReadMesh(*model, jointToBone) || !ReadClips(*model)) {
         *error = _error;
         return nullptr;
     }
@@ -268,10 +268,13 @@ bool CharacterReader::ReadBones(CharacterModel& model, std::vector<int>& jointTo
         for (auto child = gltfNode.children.rbegin(); child != gltfNode.children.rend(); ++child)
             if (jointOfNode[std::size_t(*child)] >= 0) stack.emplace_back(*child, index);
     }
-    for (std::size_t j = 0; j < skin.joints.size(); ++j)
+    _boneOfNode.assign(nodes, -1);
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+        if (jointToBone[j] >= 0) _boneOfNode[std::size_t(skin.joints[j])] = jointToBone[j];
         if (jointToBone[j] < 0)
             return Fail(fmt::format("/skins/0/joints/{}", j),
                         "this joint is not below the root through joints only");
+    }
 
     if (skin.inverseBindMatrices >= 0) {
         std::vector<float> values;

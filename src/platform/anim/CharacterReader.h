@@ -22,10 +22,13 @@ private:
                                 std::size_t& elementSize);
     bool ReadBones(CharacterModel& model, std::vector<int>& jointToBone);
     bool ReadMesh(CharacterModel& model, const std::vector<int>& jointToBone);
+    bool ReadClips(CharacterModel& model);
+    bool ReadClip(int index, CharacterModel& model);
 
     const tinygltf::Model& _gltf;
     CharacterFileError _error;
     int _skin = -1;
+    std::vector<int> _boneOfNode;  // by glTF node, -1 for nodes that are no bone
 };
 
 }  // namespace oob

@@ -126,6 +126,63 @@ TEST_F(CharacterReaderTest, RefusesFilesThatAreNotGltfBinaries) {
     EXPECT_EQ(error.message, "no such file");
 }
 
+TEST_F(CharacterReaderTest, RefusesClipsTheGameCannotPlayWithTheirPlace) {
+    ASSERT_GE(shipped.animations.size(), 3u);
+    ASSERT_GE(shipped.animations[0].channels.size(), 2u);
+    const int body = int(shipped.nodes.size()) - 1;  // the mesh's node, no bone
+    ASSERT_LT(body, int(shipped.nodes.size()));
+    ASSERT_GE(shipped.nodes[std::size_t(body)].mesh, 0);
+    const std::string times = "/accessors/" + std::to_string(shipped.animations[0].samplers[0].input);
+    struct Case {
+        const char* name;
+        std::function<void(CharacterReaderTest&, tinygltf::Model&)> change;
+        std::string pointer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a clip without a name", [](auto&, auto& m) { m.animations[1].name.clear(); }, "/animations/1/name",
+         "needs a name"},
+        {"two clips of one name", [](auto&, auto& m) { m.animations[2].name = m.animations[0].name; },
+         "/animations/2/name", "used twice"},
+        {"a channel on a node that is no bone",
+         [body](auto&, auto& m) { m.animations[0].channels[1].target_node = body; },
+         "/animations/0/channels/1/target/node", "not a bone"},
+        {"a scale channel", [](auto&, auto& m) { m.animations[0].channels[1].target_path = "scale"; },
+         "/animations/0/channels/1/target/path", "only rotation and translation"},
+        {"a bone's rotation twice",
+         [](auto&, auto& m) { m.animations[0].channels.push_back(m.animations[0].channels[1]); },
+         "/animations/0/channels/" + std::to_string(shipped.animations[0].channels.size()),
+         "a second rotation channel"},
+        {"a missing sampler", [](auto&, auto& m) { m.animations[0].channels[1].sampler = 99; },
+         "/animations/0/channels/1/sampler", "does not exist"},
+        {"step keys", [](auto&, auto& m) { m.animations[0].samplers[0].interpolation = "STEP"; },
+         "/animations/0/samplers/0/interpolation", "only LINEAR"},
+        {"fewer values than key times",
+         [](auto&, auto& m) { m.accessors[std::size_t(m.animations[0].samplers[1].output)].count -= 1; },
+         "/animations/0/samplers/1/output", "values for"},
+        {"key times going back",
+         [](auto& t, auto& m) {
+             const float zero = 0;
+             std::memcpy(t.Element(m, m.animations[0].samplers[0].input, 3), &zero, 4);
+         },
+         times, "key time 3"},
+        {"a loop flag that is no flag",
+         [](auto&, auto& m) {
+             m.animations[0].extras = tinygltf::Value(tinygltf::Value::Object{{"loop", tinygltf::Value(1)}});
+         },
+         "/animations/0/extras/loop", "true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tinygltf::Model model = shipped;
+        c.change(*this, model);
+        CharacterFileError error;
+        EXPECT_FALSE(CharacterModel::Load(Write(model), &error));
+        EXPECT_EQ(error.pointer, c.pointer);
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+    }
+}
+
 // Skinning indexes bones in depth-first order, whatever order the skin lists its joints in.
 TEST_F(CharacterReaderTest, ASkinListingItsJointsInAnotherOrderReadsTheSame) {
     auto expected = test::ShippedCharacter();
