@@ -115,7 +115,7 @@ std::vector<ClipPlan> Plans() {
     plans.push_back({"WinCheer", true, 0.9f, 13, [](float p, Pose& pose) {
                          const float hop = Positive(Wave(p));
                          pose.hips.y += 0.09f * hop;
-                         pose.Both("UpperArm", {-10 + 10 * Wave(p, 2), 0, 140 + 15 * Wave(p, 2)});
+                         pose.Both("UpperArm", {-20 + 10 * Wave(p, 2), 0, 105 + 12 * Wave(p, 2)});
                          pose.Both("LowerArm", {-20 - 20 * hop, 0, 0});
                          pose.Both("Hand", {0, 0, 20 * Wave(p, 2)});
                          pose.Both("UpperLeg", {-35 * hop, 0, 5 * hop});
@@ -161,9 +161,9 @@ std::vector<ClipPlan> Plans() {
                          pose["Head"].x += -12 + 6 * Wave(p, 2);
                      }});
     plans.push_back({"Drown", true, 1.0f, 17, [](float p, Pose& pose) {
-                         pose["UpperArm.L"] += glm::vec3(-30 + 40 * Wave(p), 0, 125 + 30 * Wave(p, 2));
+                         pose["UpperArm.L"] += glm::vec3(-30 + 40 * Wave(p), 0, 110 + 25 * Wave(p, 2));
                          pose["UpperArm.R"] +=
-                             glm::vec3(-30 - 40 * Wave(p), 0, -(125 + 30 * Wave(p, 2, 0.5f)));
+                             glm::vec3(-30 - 40 * Wave(p), 0, -(110 + 25 * Wave(p, 2, 0.5f)));
                          pose["LowerArm.L"].x += -45 + 35 * Wave(p, 2);
                          pose["LowerArm.R"].x += -45 + 35 * Wave(p, 2, 0.5f);
                          pose.Both("Hand", {30 * Wave(p, 2), 0, 0});
@@ -186,7 +186,7 @@ std::vector<ClipPlan> Plans() {
                      }});
     plans.push_back({"DrownArmsUp1", false, 0.5f, 11, [](float p, Pose& pose) {
                          const float e = Bump(p, 0.35f, 0.4f);
-                         pose.Both("UpperArm", {-15 * e, 0, 150 * e});
+                         pose.Both("UpperArm", {-15 * e, 0, 120 * e});
                          pose.Both("LowerArm", {-10 * e, 0, 0});
                          pose["Head"].x += -30 * e;
                          pose.Both("UpperLeg", {-40 * e, 0, 0});
@@ -195,7 +195,7 @@ std::vector<ClipPlan> Plans() {
                      }});
     plans.push_back({"DrownArmsUp2", false, 0.5f, 11, [](float p, Pose& pose) {
                          const float e = Bump(p, 0.3f, 0.3f), late = Bump(p, 0.5f, 0.3f);
-                         pose.Side("UpperArm", true, {-30 * e, 0, 160 * e});
+                         pose.Side("UpperArm", true, {-30 * e, 0, 125 * e});
                          pose.Side("UpperArm", false, {-20 * late, 0, 110 * late});
                          pose.Both("LowerArm", {-30 * late, 0, 0});
                          pose["Head"] += glm::vec3(-25 * e, 15 * e, 0);
