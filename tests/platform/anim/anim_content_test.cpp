@@ -10,6 +10,7 @@
 
 #include "TempContent.h"
 #include "platform/anim/AnimContent.h"
+#include "platform/anim/ClipName.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
 #include "platform/render/RenderContent.h"
@@ -19,11 +20,26 @@ namespace {
 
 const std::filesystem::path kCharacters = OOBLECK_SOURCE_CONTENT "/characters";
 
+// A gameplay-like component naming clips of the player's character.
+class ClipUser : public Component {
+public:
+    using Component::Component;
+    PlayerClip clip;
+    std::vector<PlayerClip> clips;
+
+    template <class F>
+    static void Describe(F& f) {
+        f.Field("clip", &ClipUser::clip);
+        f.Field("clips", &ClipUser::clips);
+    }
+};
+
 class AnimContent : public ::testing::Test {
 protected:
     AnimContent() {
         RegisterRenderContent(registry);
         RegisterAnimContent(registry);
+        registry.AddComponent<ClipUser>("ClipUser");
         std::filesystem::create_directories(dir.Root() / "characters");
         std::filesystem::copy_file(kCharacters / "player.glb", dir.Root() / "characters/player.glb");
         std::ifstream in(kCharacters / "player_ragdoll.json");
@@ -99,6 +115,44 @@ TEST_F(AnimContent, ABrokenCharacterFileIsRefusedByTheCheck) {
     ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
     EXPECT_EQ(errors[0].file, "content/characters/broken.glb");
     EXPECT_NE(errors[0].message.find("not a readable glTF binary"), std::string::npos);
+}
+
+TEST_F(AnimContent, ClipFieldsTakeOnlyClipsTheCharacterFileHolds) {
+    WriteRagdoll(ragdoll);
+    struct Case {
+        const char* fields;
+        const char* pointer;  // "" when the check passes
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"("clip": "Run", "clips": ["Idle", "IdleLookAround"])", "", ""},
+        {R"("clip": "Moonwalk")", "/objects/0/components/1/clip",
+         "characters/player.glb has no clip \"Moonwalk\""},
+        {R"("clips": ["Idle", "idle"])", "/objects/0/components/1/clips/1", "has no clip \"idle\""},
+        {R"("clip": 3)", "/objects/0/components/1/clip", "expected the name of a clip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        dir.Write("scenes/s.json", std::string(R"({"objects": [{"name": "Body", "components": [
+            {"type": "Skeleton", "character": "characters/player.glb"}, {"type": "ClipUser", )") +
+                                       c.fields + "}]}]}");
+        Content content(dir.Root(), registry);
+        Scene scene;
+        const ContentErrors errors = content.LoadScene("scenes/s.json", scene);
+        if (!*c.pointer) {
+            ASSERT_TRUE(errors.empty()) << FormatErrors(errors);
+            auto* user = scene.Root(0).GetComponent<ClipUser>();
+            ASSERT_TRUE(user);
+            EXPECT_EQ(user->clip.name, "Run");
+            ASSERT_EQ(user->clips.size(), 2u);
+            EXPECT_EQ(user->clips[1].name, "IdleLookAround");
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
+        EXPECT_EQ(errors[0].file, "content/scenes/s.json");
+        EXPECT_EQ(errors[0].pointer, c.pointer);
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
 }
 
 TEST_F(AnimContent, APlayerLikeSceneBuildsBothSkeletonsAndBindsTheSkin) {
