@@ -104,10 +104,10 @@ void AnimationPlayer::Blend() {
         const glm::quat& q = _rest[b].rotation;
         rotations[b] = glm::vec4(q.x, q.y, q.z, q.w) * restWeight;
     }
-    thread_local std::vector<BonePose> sample;
     for (const auto& s : _states) {
         const float w = s->_weight * scale;
         if (w <= 0) continue;
+        std::vector<BonePose>& sample = _sample;
         sample = _rest;
         s->Clip().Sample(s->_time, sample);
         for (std::size_t b = 0; b < _rest.size(); ++b) {

@@ -87,7 +87,7 @@ private:
     float _speed = 1;
     std::shared_ptr<AnimationState> _current;
     std::vector<std::shared_ptr<AnimationState>> _states;
-    std::vector<BonePose> _rest, _pose;
+    std::vector<BonePose> _rest, _pose, _sample;
     std::vector<std::string> _missingLogged;
 };
 
