@@ -154,7 +154,9 @@ TEST_F(AnimationPlayerTest, CrossFadesAtAFixedSpeed) {
             (state->Clip().name == "Loop" ? oldWeight : newWeight) = state->Weight();
         EXPECT_NEAR(oldWeight, c.oldWeight, 1e-4f);
         EXPECT_NEAR(newWeight, c.newWeight, 1e-4f);
-        if (c.oldWeight == 0) EXPECT_EQ(p.States().size(), 1u);
+        if (c.oldWeight == 0) {
+            EXPECT_EQ(p.States().size(), 1u);
+        }
     }
 }
 
