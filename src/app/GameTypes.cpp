@@ -37,6 +37,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderContent.h"
 #include "platform/ui/Button.h"
+#include "player/PlayerAnimationController.h"
 #include "player/PlayerJumpControll.h"
 #include "player/PlayerLifecycle.h"
 #include "player/PlayerPhysics.h"
@@ -113,6 +114,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PlayerLifecycle>("PlayerLifecycle");
     registry.AddComponent<PlayerPhysics>("PlayerPhysics");
     registry.AddComponent<PlayerJumpControll>("PlayerJumpControll");
+    registry.AddComponent<PlayerAnimationController>("PlayerAnimationController");
     registry.AddComponent<PlayerRagdoll>("PlayerRagdoll");
     registry.AddComponent<PlayerRagdollExit>("PlayerRagdollExit");
     registry.AddComponent<RagdollBuilder>("RagdollBuilder");
