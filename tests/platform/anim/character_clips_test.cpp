@@ -61,19 +61,23 @@ TEST(CharacterClips, EachClipLoopsAsPlayedHasKeysAndTurnsItsBones) {
         ASSERT_FALSE(clip->channels.empty());
         bool movesTheHips = false;
         for (const BoneChannels& channel : clip->channels) {
-            for (const auto* keys : {&channel.rotation.times, &channel.translation.times})
-                if (!keys->empty())
+            for (const auto* keys : {&channel.rotation.times, &channel.translation.times}) {
+                if (!keys->empty()) {
                     EXPECT_GE(keys->size(), 8u) << model->Bones()[std::size_t(channel.bone)].name;
+                }
+            }
             movesTheHips = movesTheHips || (channel.bone == 0 && !channel.translation.Empty());
             if (c.loop) {
-                if (!channel.rotation.Empty())
+                if (!channel.rotation.Empty()) {
                     EXPECT_NEAR(
                         std::abs(glm::dot(channel.rotation.values.front(), channel.rotation.values.back())),
                         1.0f, 1e-5f);
-                if (!channel.translation.Empty())
+                }
+                if (!channel.translation.Empty()) {
                     EXPECT_LT(
                         glm::distance(channel.translation.values.front(), channel.translation.values.back()),
                         1e-5f);
+                }
             }
         }
         EXPECT_TRUE(movesTheHips);
