@@ -32,6 +32,13 @@ bool Is(const content_detail::ComponentPlan& component, std::type_index type) {
     return component.type && component.type->type == type;
 }
 
+bool Carries(const ObjectPlan& plan, std::type_index type) {
+    for (const auto& component : plan.components) {
+        if (Is(component, type)) return true;
+    }
+    return plan.templ && !plan.templ->Plan().roots.empty() && Carries(plan.templ->Plan().roots.front(), type);
+}
+
 // pointer: where this object sits in its own file; file: that file, for messages.
 void Walk(const ObjectPlan& plan, const std::string& file, const std::string& pointer, Tally& tally) {
     if (plan.templ) {
@@ -56,6 +63,12 @@ void Walk(const ObjectPlan& plan, const std::string& file, const std::string& po
                     "{}: {}/scale: a pool's fluid grid would have {} point{} along it; it needs at least 2", file,
                     pointer, rows, rows == 1 ? "" : "s"));
             }
+        }
+        // The pool and the player read the fluid box from the pool's first child.
+        if (Is(component, typeid(OobleckSimulation)) &&
+            (plan.children.empty() || !Carries(plan.children.front(), typeid(FluidSurface)))) {
+            tally.problems.push_back(
+                fmt::format("{}: {}/children/0: a pool's first child must carry its FluidSurface", file, pointer));
         }
     }
     for (const auto& child : plan.children) {

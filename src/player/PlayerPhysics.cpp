@@ -32,6 +32,33 @@ float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
 void PlayerPhysics::OnFirstEnabled() { _ragdoll = GetComponent<PlayerRagdoll>(); }
 
+void PlayerPhysics::OnDestroyed() { ForgetObleck(); }
+
+void PlayerPhysics::ToggleObleckState(bool arg, OobleckSimulation& obleck, bool& isFall, bool& isSnatch) {
+    isFall = !_isOnSurface && _verticalSpeed < -1;
+    isSnatch = _isSnatchActive;
+    if (!arg) {
+        if (_obleck.Get() == &obleck) ForgetObleck();
+        return;
+    }
+    SoundHolder::Default().PlayFromSoundPack("ObleckHit", false);
+    ForgetObleck();
+    _obleck = &obleck;
+    glm::vec3 position = Object().WorldPosition();
+    position.y = obleck.Object().Child(0).TransformPoint({0, 0.5f, 0}).y;
+    Object().SetWorldPosition(position);
+    OnObleckTouch.Raise();
+    _forwardedObleck = &obleck;
+    _drownJumpForwarding = obleck.OnDrownJump.Add([this] { OnObleckDrowJump.Raise(); });
+}
+
+void PlayerPhysics::ForgetObleck() {
+    if (_forwardedObleck && _drownJumpForwarding) _forwardedObleck->OnDrownJump.Remove(_drownJumpForwarding);
+    _forwardedObleck = Ref<OobleckSimulation>();
+    _drownJumpForwarding = 0;
+    _obleck = Ref<OobleckSimulation>();
+}
+
 void PlayerPhysics::ToggleSnatchState(bool arg) {
     if (arg) _verticalSpeed = -GameData::Default().dashSpeed;
     _isSnatchActive = arg;
@@ -116,6 +143,7 @@ void PlayerPhysics::WaterFallUpdate(const Ray& rayDown) {
     const float waterHeight = water->Height();
     if (!(rayDown.origin.y < waterHeight)) return;
     Trace::Emit("water_fall");
+    Trace::Emit("fail", {{"cause", "water"}});
     SoundHolder::Default().PlayFromSoundPack("WaterSplash", false);
     ui.SetCurentState(UIManager::State::Fail);
     if (_ragdoll->IsRagdolled()) {

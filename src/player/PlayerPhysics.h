@@ -34,14 +34,25 @@ public:
     void OnFirstEnabled() override;
     void OnFixedStep() override;
 
+    void OnDestroyed() override;
+
     void ToggleJumpState(bool arg) { _isJumpActive = arg; }
     void ToggleSnatchState(bool arg);
     // A barrier's knock at the contact point (world space): leaves any pool, ragdolls, pushes away
     // from the point, raises OnPunch. No guard: every collision punches again.
     void Punch(glm::vec3 collisionPoint);
+    // Called by a pool when this body enters its trigger (arg true: record it, snap onto its top, raise
+    // OnObleckTouch, forward its escape taps) and when it leaves (arg false). The outputs come from the
+    // state before the call: a fall is off the surface and faster down than 1; a snatch is a dive.
+    // One truth: entering drops any earlier pool's forwarding first, and a leave reported by a pool
+    // other than the recorded one changes nothing.
+    void ToggleObleckState(bool arg, OobleckSimulation& obleck, bool& isFall, bool& isSnatch);
+    // Forgets the recorded pool and its tap forwarding (leaving it, or a punch inside it).
+    void ForgetObleck();
 
     bool IsOnSurface() const { return _isOnSurface; }
     float VerticalSpeed() const { return _verticalSpeed; }
+    bool IsSnatchActive() const { return _isSnatchActive; }
     bool IsPunched() const { return _isPunched; }
     void SetIsPunched(bool value) { _isPunched = value; }
     bool IsInObleck() const;
@@ -90,6 +101,9 @@ private:
     float _verticalSpeed = 0;
     bool _isPunched = false;
     Ref<PlayerRagdoll> _ragdoll;
+    // The one pool whose OnDrownJump this body forwards, and the handle to remove it by.
+    Ref<OobleckSimulation> _forwardedObleck;
+    EventHandle _drownJumpForwarding = 0;
 };
 
 }  // namespace oob

@@ -8,7 +8,12 @@
 namespace oob {
 
 void PlayerPhysics::Punch(glm::vec3 collisionPoint) {
-    if (_obleck) _obleck = Ref<OobleckSimulation>();
+    if (_obleck) {
+        // The pool forgets the character too, and its taps stop reaching this body.
+        OobleckSimulation* pool = _obleck.Get();
+        ForgetObleck();
+        pool->PlayerObleckExit();
+    }
     Trace::Emit("punch", {{"x", static_cast<double>(collisionPoint.x)},
                           {"y", static_cast<double>(collisionPoint.y)},
                           {"z", static_cast<double>(collisionPoint.z)}});
