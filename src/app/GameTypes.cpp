@@ -43,6 +43,7 @@
 #include "player/PlayerPhysics.h"
 #include "player/PlayerRagdoll.h"
 #include "player/PlayerRagdollExit.h"
+#include "player/PlayerSnatchControll.h"
 #include "player/RagdollBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -117,6 +118,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PlayerAnimationController>("PlayerAnimationController");
     registry.AddComponent<PlayerRagdoll>("PlayerRagdoll");
     registry.AddComponent<PlayerRagdollExit>("PlayerRagdollExit");
+    registry.AddComponent<PlayerSnatchControll>("PlayerSnatchControll");
     registry.AddComponent<RagdollBuilder>("RagdollBuilder");
     // Oobleck.
     registry.AddComponent<OobleckSimulation>("OobleckSimulation");

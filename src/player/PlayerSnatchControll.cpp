@@ -1,0 +1,114 @@
+#include "player/PlayerSnatchControll.h"
+
+#include "platform/anim/SkinnedMeshRenderer.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Trace.h"
+
+namespace oob {
+
+namespace {
+constexpr glm::vec4 kBlack{0, 0, 0, 1};
+}
+
+void PlayerSnatchControll::OnFirstEnabled() {
+    _lifecycle = GetComponentInParent<PlayerLifecycle>();
+    _jumpControll = GetComponent<PlayerJumpControll>();
+    _jumpControll->OnJump.Add([this] { HandleOnJump(); });
+    _physics = GetComponent<PlayerPhysics>();
+    _physics->OnSurfaceContactChanged.Add([this](bool arg) { HandleOnSurfaceContactChanged(arg); });
+    _physics->OnObleckTouch.Add([this] { HandleOnObleckTouch(); });
+    _physics->OnPunch.Add([this] { HandleOnPunched(); });
+    _stateHandler = UIManager::Default().OnStateChanged.Add(
+        [this](UIManager::State from, UIManager::State to) { HandleOnUiStateChanged(from, to); });
+    // The glow changes only this character: its renderer gets a copy of the shared material.
+    auto* renderer = GetComponentInChildren<SkinnedMeshRenderer>(true);
+    _playerMaterial = renderer ? renderer->MaterialForWrite() : nullptr;
+    if (!_playerMaterial) _playerMaterial = &_ownMaterial;
+    SetEnabled(false);
+}
+
+void PlayerSnatchControll::OnDestroyed() {
+    if (_stateHandler && UIManager::IsRegistered()) UIManager::Default().OnStateChanged.Remove(_stateHandler);
+}
+
+void PlayerSnatchControll::OnFrame() {
+    const Input& input = GetInput();
+    if (input.Released() && _snatchLoadTimer) KillSnatchLoad();
+    if (input.Released() && _snatchLoaded) StartSnatch();
+}
+
+void PlayerSnatchControll::SetEmission(glm::vec4 colour) { _playerMaterial->SetColor("_EmissionColor", colour); }
+
+RoutineHandle PlayerSnatchControll::ActivateSnatch() { return StartRoutine(SnatchLoad()); }
+
+Routine PlayerSnatchControll::SnatchLoad() {
+    const glm::vec4 from = _playerMaterial->GetColor("_EmissionColor", kBlack);
+    _colorTween = GetScene()
+                      .GetTweens()
+                      .Value<glm::vec4>(this, from, _snatchLoadEmission, _snatchActivationTime,
+                                        [this](const glm::vec4& c) { SetEmission(c); })
+                      .SetEase(Ease::OutQuint);
+    co_await WaitSeconds{_snatchActivationTime};
+    _snatchLoaded = true;
+    _snatchLoadTimer = 0;
+    Trace::Emit("snatch", {{"phase", "loaded"}});
+}
+
+void PlayerSnatchControll::KillSnatchLoad() {
+    Trace::Emit("snatch", {{"phase", "cancel"}});
+    SetEmission(kBlack);
+    _colorTween.Kill();
+    StopRoutine(_snatchLoadTimer);
+    _snatchLoadTimer = 0;
+}
+
+void PlayerSnatchControll::StartSnatch() {
+    Trace::Emit("snatch", {{"phase", "dive"}});
+    _snatchLoaded = false;
+    _isSnatching = true;
+    _physics->ToggleSnatchState(true);
+    if (_lifecycle) _lifecycle->isSnatching = true;
+    _jumpControll->StopJump();
+}
+
+void PlayerSnatchControll::StopSnatch() {
+    _snatchLoaded = false;
+    _isSnatching = false;
+    _physics->ToggleSnatchState(false);
+    if (_lifecycle) _lifecycle->isSnatching = false;
+    _colorTween.Kill();
+    SetEmission(kBlack);
+}
+
+void PlayerSnatchControll::HandleOnJump() {
+    if (!GetInput().Held()) return;
+    Trace::Emit("snatch", {{"phase", "charge"}});
+    // An older charge runs on; the fields follow the newest.
+    _snatchLoadTimer = ActivateSnatch();
+}
+
+void PlayerSnatchControll::HandleOnSurfaceContactChanged(bool arg) {
+    if (arg) StopSnatch();
+}
+
+void PlayerSnatchControll::HandleOnObleckTouch() {
+    _snatchLoaded = false;
+    StopSnatch();
+}
+
+void PlayerSnatchControll::HandleOnPunched() {
+    if (_snatchLoadTimer) KillSnatchLoad();
+    if (_isSnatching) StopSnatch();
+    if (_snatchLoaded) _snatchLoaded = false;
+}
+
+void PlayerSnatchControll::HandleOnUiStateChanged(UIManager::State oldState, UIManager::State newState) {
+    if (oldState == UIManager::State::Start && newState == UIManager::State::Process) {
+        SetEnabled(true);
+    } else if (newState == UIManager::State::Win || newState == UIManager::State::Fail) {
+        SetEnabled(false);
+    }
+}
+
+}  // namespace oob
