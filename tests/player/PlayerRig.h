@@ -27,6 +27,7 @@
 #include "player/PlayerPhysics.h"
 #include "player/PlayerRagdoll.h"
 #include "player/PlayerRagdollExit.h"
+#include "player/PlayerSnatchControll.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ struct RigOptions {
     bool joints = true;
     // A bone below the ragdoll's head that the animated skeleton lacks.
     bool extraRagdollBone = false;
+    // The snatch control on the body, as the player template has it.
+    bool snatch = false;
 };
 
 class PlayerRig {
@@ -73,6 +76,7 @@ public:
     PlayerLifecycle* lifecycle = nullptr;
     PlayerPhysics* physics = nullptr;
     PlayerJumpControll* jump = nullptr;
+    PlayerSnatchControll* snatch = nullptr;
     PlayerRagdoll* ragdoll = nullptr;
     CapsuleCollider* mainCollider = nullptr;
     SkinnedMeshRenderer* skin = nullptr;
@@ -196,6 +200,7 @@ private:
         physics = &body->AddComponent<PlayerPhysics>();
         ragdoll = &body->AddComponent<PlayerRagdoll>();
         jump = &body->AddComponent<PlayerJumpControll>();
+        if (options.snatch) snatch = &body->AddComponent<PlayerSnatchControll>();
         auto& own = body->AddComponent<RigidBody>();
         own.bodyType = BodyType::Kinematic;
         mainCollider = &body->AddComponent<CapsuleCollider>();

@@ -119,6 +119,7 @@ TEST(PlayerPhysics, PoolContactDecidesSurfaceAndTheDerivedPoolProperties) {
         pool._drownSpeed = -0.7f;
         pool._speedFactor = 0.4f;
         pool._playerBody = rig.jump;
+        pool.SetEnabled(false);  // the record as the case sets it, without the pool's own drowning step
         rig.physics->_obleck = &pool;
         Steps(rig, 1);
         EXPECT_EQ(rig.physics->IsOnSurface(), c.onSurface) << c.name;
