@@ -219,6 +219,9 @@ TEST(PlayerPhysics, FallingIntoTheWaterSoundsFailsThenRagdollsAndSplashesOnce) {
     EXPECT_LT(fall, sound);
     EXPECT_LT(sound, ragdoll);
     EXPECT_EQ(trace.find("\"water_fall\"", fall + 1), std::string::npos);
+    const auto cause = trace.find(R"("event": "fail", "cause": "water")");
+    ASSERT_NE(cause, std::string::npos) << trace;
+    EXPECT_LT(cause, sound) << "traced with the fall, before its sound";
 }
 
 TEST(PlayerPhysics, TheWaterFallFailsFromEveryStateButFailAndARagdollOnlyLosesItsVerticalSpeed) {
