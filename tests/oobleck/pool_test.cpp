@@ -107,10 +107,16 @@ TEST(OobleckPool, AFallTurnsItSolidForTheSimpleTimeASnatchForTheSnatchTimeAndAWa
         const int expected = static_cast<int>(std::lround(
             (c.snatch ? rig.data.obleckSolidTimeSnatch : rig.data.obleckSolidTimeSimple) / PlayerRig::kDt));
         if (c.solid) {
+            for (int i = 0; i < 600 && !pool.IsSolid(); ++i) rig.Frames(1);
+            const glm::vec4 base = pool._fluid->Material().GetColor("_BaseColor");
+            EXPECT_NEAR(base.x, 0.5f, 0.01f) << c.name << ": darkened to half at the landing";
+            EXPECT_NEAR(base.w, 0.5f, 0.01f) << c.name << ": alpha too";
             const int frames = SolidFrames(rig, pool);
             EXPECT_EQ(touches, 1) << c.name;
             EXPECT_NEAR(frames, expected, 1) << c.name;
             EXPECT_EQ(drownStarts, 0) << c.name << ": the solid pool held the character";
+            EXPECT_NEAR(pool._fluid->Material().GetColor("_BaseColor").x, 1.0f, 0.02f)
+                << c.name << ": its colour back when it turns liquid";
         } else {
             for (int i = 0; i < 120 && touches == 0; ++i) rig.Frames(1);
             ASSERT_EQ(touches, 1) << c.name;
