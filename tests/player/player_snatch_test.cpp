@@ -58,7 +58,9 @@ TEST(PlayerSnatchControll, AReleaseBeforeTheChargeTimeCancelsAfterItDivesStraigh
         ASSERT_TRUE(s.rig.jump->IsInJump()) << c.name;
         Steps(s.rig, static_cast<int>(c.holdSeconds / PlayerRig::kStep) - 1);
         EXPECT_EQ(s.rig.snatch->IsSnatchLoaded(), c.dives) << c.name;
-        if (!c.dives) EXPECT_NE(s.Emission(), kBlack) << c.name << ": glowing while it charges";
+        if (!c.dives) {
+            EXPECT_NE(s.Emission(), kBlack) << c.name << ": glowing while it charges";
+        }
         s.rig.Hold(false);
         Steps(s.rig, 1);
         EXPECT_EQ(s.rig.snatch->IsSnatching(), c.dives) << c.name;
@@ -138,14 +140,18 @@ TEST(PlayerSnatchControll, ADiveReleasedOnTheGroundOrInAPoolDescendsOnceNothingH
         }
         for (int i = 0; i < 100 && !s.rig.snatch->IsSnatchLoaded(); ++i) Steps(s.rig, 1);
         ASSERT_TRUE(s.rig.snatch->IsSnatchLoaded()) << where << ": the running charge still completes";
-        if (inPool) ASSERT_TRUE(s.rig.physics->IsInObleck());
+        if (inPool) {
+            ASSERT_TRUE(s.rig.physics->IsInObleck());
+        }
         s.rig.Hold(false);
         Steps(s.rig, 1);
         ASSERT_TRUE(s.rig.snatch->IsSnatching()) << where;
         const float y = s.rig.body->WorldPosition().y;
         Steps(s.rig, 5);
         EXPECT_EQ(s.rig.physics->VerticalSpeed(), 0.0f) << where << ": held while something holds the body";
-        if (!inPool) EXPECT_EQ(s.rig.body->WorldPosition().y, y) << "standing";
+        if (!inPool) {
+            EXPECT_EQ(s.rig.body->WorldPosition().y, y) << "standing";
+        }
         // Whatever held it goes: the body leaves the pool, the road falls away.
         if (inPool) {
             bool isFall = false, isSnatch = false;
