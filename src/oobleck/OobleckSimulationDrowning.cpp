@@ -83,7 +83,9 @@ void OobleckSimulation::StopPlayerDrowning() {
 void OobleckSimulation::SpawnDrownClickParts() {
     if (!_drownClickPartsTemplate || !_playerBody) return;
     SceneObject* instance = SpawnOnSurface(*_drownClickPartsTemplate, _playerBody->Object().WorldPosition());
-    ParticleEffect::SetStartColorInHierarchy(*instance, _fluid->Material().GetColor("_BaseColor"));
+    if (const Material* material = _fluid->Material()) {
+        ParticleEffect::SetStartColorInHierarchy(*instance, material->GetColor("_BaseColor"));
+    }
     auto* splash = instance->GetComponentInChildren<ParticleEffect>(true);
     if (splash) splash->Play();
     GetScene().DestroyAfter(*instance, splash ? splash->Duration() : 0.0);
@@ -91,7 +93,8 @@ void OobleckSimulation::SpawnDrownClickParts() {
 
 void OobleckSimulation::PlayRimAnimation() {
     _rimTween.Kill();
-    Material& material = _fluid->Material();
+    if (!_fluid->Material()) return;  // made when the surface is first enabled
+    Material& material = *_fluid->Material();
     const float intensity = _rimAnimIntensity;
     const Color colour = _rimAnimColor;
     // No easing of its own: the tweening library's default applies.

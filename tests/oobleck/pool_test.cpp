@@ -108,14 +108,14 @@ TEST(OobleckPool, AFallTurnsItSolidForTheSimpleTimeASnatchForTheSnatchTimeAndAWa
             (c.snatch ? rig.data.obleckSolidTimeSnatch : rig.data.obleckSolidTimeSimple) / PlayerRig::kDt));
         if (c.solid) {
             for (int i = 0; i < 600 && !pool.IsSolid(); ++i) rig.Frames(1);
-            const glm::vec4 base = pool._fluid->Material().GetColor("_BaseColor");
+            const glm::vec4 base = pool._fluid->Material()->GetColor("_BaseColor");
             EXPECT_NEAR(base.x, 0.5f, 0.01f) << c.name << ": darkened to half at the landing";
             EXPECT_NEAR(base.w, 0.5f, 0.01f) << c.name << ": alpha too";
             const int frames = SolidFrames(rig, pool);
             EXPECT_EQ(touches, 1) << c.name;
             EXPECT_NEAR(frames, expected, 1) << c.name;
             EXPECT_EQ(drownStarts, 0) << c.name << ": the solid pool held the character";
-            EXPECT_NEAR(pool._fluid->Material().GetColor("_BaseColor").x, 1.0f, 0.02f)
+            EXPECT_NEAR(pool._fluid->Material()->GetColor("_BaseColor").x, 1.0f, 0.02f)
                 << c.name << ": its colour back when it turns liquid";
         } else {
             for (int i = 0; i < 120 && touches == 0; ++i) rig.Frames(1);
@@ -164,7 +164,7 @@ TEST(OobleckPool, EnteringAndLeavingTheTriggerSetAndClearTheRecordAndHandOverThe
     EXPECT_EQ(contact->Parent(), rig.body) << "the contact point follows the body";
     EXPECT_EQ(glm::distance(contact->WorldPosition(), rig.body->WorldPosition()), 0.0f);
     FluidSurface& fluid = *pool._fluid;
-    EXPECT_EQ(fluid.ContactPoint().Get(), contact.Get());
+    EXPECT_EQ(fluid._contactPoint.Get(), contact.Get());
     std::vector<bool> changes;
     pool.OnPlayerDrownStateChange.Add([&](bool on) { changes.push_back(on); });
     rig.Frames(5);
@@ -417,7 +417,7 @@ TEST(OobleckDrowning, ATapSplashesInTheFluidsColourAndFlashesTheRimFromFullBrigh
     d.pool->_drownClickPartsTemplate = effects.drownClick;
     d.pool->_rimAnimIntensity = 2;
     d.pool->_rimAnimColor = {0.2f, 0.3f, 0.4f, 0.5f};
-    Material& material = d.pool->_fluid->Material();
+    Material& material = *d.pool->_fluid->Material();
     material.SetColor("_BaseColor", {0.1f, 0.6f, 0.3f, 0.9f});
     d.rig.Frames(1);
     d.Tap(PlayerRig::kDt);
