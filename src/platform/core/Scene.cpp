@@ -235,6 +235,8 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
     object._parent = nullptr;
+    object.Moved();
+    object.ActivityChanged();
     return owned;
 }
 

@@ -13,16 +13,32 @@ namespace oob {
 SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* object = this; object; object = object->_parent) {
-        if (!object->_active) return false;
+bool SceneObject::ChainActive() const {
+    if (_activityStale) {
+        _chainActive = _active && (!_parent || _parent->ChainActive());
+        _activityStale = false;
     }
-    return !_destroyed;
+    return _chainActive;
+}
+
+bool SceneObject::ActiveInHierarchy() const { return ChainActive() && !_destroyed; }
+
+void SceneObject::Moved() {
+    if (_worldStale && _rotationStale) return;
+    _worldStale = _rotationStale = true;
+    for (const auto& child : _children) child->Moved();
+}
+
+void SceneObject::ActivityChanged() {
+    if (_activityStale) return;
+    _activityStale = true;
+    for (const auto& child : _children) child->ActivityChanged();
 }
 
 void SceneObject::SetActive(bool active) {
     if (_active == active) return;
     _active = active;
+    ActivityChanged();
     if (active && ActiveInHierarchy()) _scene->OnActivated(*this);
 }
 
@@ -47,6 +63,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     const bool wasActive = ActiveInHierarchy();
     std::unique_ptr<SceneObject> self = _scene->Detach(*this);
     _parent = parent;
+    Moved();
+    ActivityChanged();
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else {
@@ -57,6 +75,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         glm::vec3 skew;
         glm::vec4 perspective;
         glm::decompose(local, _scale, _rotation, _position, skew, perspective);
+        Moved();
     }
     if (!wasActive && ActiveInHierarchy()) _scene->OnActivated(*this);
 }
@@ -68,7 +87,11 @@ glm::mat4 SceneObject::LocalMatrix() const {
 }
 
 glm::mat4 SceneObject::WorldMatrix() const {
-    return _parent ? _parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    if (_worldStale) {
+        _world = _parent ? _parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+        _worldStale = false;
+    }
+    return _world;
 }
 
 glm::vec3 SceneObject::WorldPosition() const {
@@ -77,14 +100,20 @@ glm::vec3 SceneObject::WorldPosition() const {
 
 void SceneObject::SetWorldPosition(glm::vec3 position) {
     _position = _parent ? _parent->InverseTransformPoint(position) : position;
+    Moved();
 }
 
 glm::quat SceneObject::WorldRotation() const {
-    return _parent ? _parent->WorldRotation() * _rotation : _rotation;
+    if (_rotationStale) {
+        _worldRotation = _parent ? _parent->WorldRotation() * _rotation : _rotation;
+        _rotationStale = false;
+    }
+    return _worldRotation;
 }
 
 void SceneObject::SetWorldRotation(glm::quat rotation) {
     _rotation = _parent ? glm::inverse(_parent->WorldRotation()) * rotation : rotation;
+    Moved();
 }
 
 glm::vec3 SceneObject::LossyScale() const { return _parent ? _parent->LossyScale() * _scale : _scale; }

@@ -47,11 +47,20 @@ public:
 
     // Local transform.
     glm::vec3 LocalPosition() const { return _position; }
-    void SetLocalPosition(glm::vec3 position) { _position = position; }
+    void SetLocalPosition(glm::vec3 position) {
+        _position = position;
+        Moved();
+    }
     glm::quat LocalRotation() const { return _rotation; }
-    void SetLocalRotation(glm::quat rotation) { _rotation = rotation; }
+    void SetLocalRotation(glm::quat rotation) {
+        _rotation = rotation;
+        Moved();
+    }
     glm::vec3 LocalScale() const { return _scale; }
-    void SetLocalScale(glm::vec3 scale) { _scale = scale; }
+    void SetLocalScale(glm::vec3 scale) {
+        _scale = scale;
+        Moved();
+    }
 
     // World transform.
     glm::mat4 LocalMatrix() const;
@@ -92,6 +101,11 @@ private:
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     void AttachComponent(std::unique_ptr<Component> component);
+    // The caches below: a stale one means every descendant's is stale too, so marking stops early.
+    void Moved();
+    void ActivityChanged();
+    bool ChainActive() const;
+
 
     Scene* _scene;
     std::string _name;
@@ -105,6 +119,13 @@ private:
     glm::vec3 _position{0};
     glm::quat _rotation{1, 0, 0, 0};
     glm::vec3 _scale{1};
+    // Placement and activity asked for many times a step, cached until this or an ancestor changes.
+    mutable glm::mat4 _world{1};
+    mutable glm::quat _worldRotation{1, 0, 0, 0};
+    mutable bool _worldStale = true;
+    mutable bool _rotationStale = true;
+    mutable bool _chainActive = true;  // this and every ancestor active
+    mutable bool _activityStale = true;
 };
 
 template <typename T, typename... Args>

@@ -35,6 +35,7 @@ void Canvas::Layout() {
     const glm::vec2 centre = glm::vec2(_screenSize) / 2.0f;
     Object().SetLocalPosition({centre.x, centre.y, 0});
     Object().SetLocalScale({scale, scale, 1});
+    const UIRect::LayoutPass pass;
     for (UIRect* rect : Object().GetComponentsInChildren<UIRect>(true)) rect->ApplyLayout();
 }
 

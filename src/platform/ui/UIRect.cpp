@@ -10,6 +10,8 @@
 namespace oob {
 namespace {
 
+std::unordered_map<const SceneObject*, Rect2>* passRects = nullptr;  // of the open LayoutPass
+
 Rect2 ScreenPixels() {
     const glm::vec2 size(Canvas::ScreenSize());
     return {0, 0, size.x, size.y};
@@ -55,7 +57,19 @@ void UIRect::ApplyLayout() {
     _placed = true;
 }
 
-Rect2 LocalRectOf(const SceneObject& object) {
+UIRect::LayoutPass::LayoutPass() {
+    if (passRects) return;
+    passRects = &_rects;
+    _outer = true;
+}
+
+UIRect::LayoutPass::~LayoutPass() {
+    if (_outer) passRects = nullptr;
+}
+
+namespace {
+
+Rect2 WorkOutLocalRect(const SceneObject& object) {
     if (const auto* canvas = object.GetComponent<Canvas>()) return canvas->LocalRect();
     if (const auto* rect = object.GetComponent<UIRect>()) return rect->LocalRect();
     const Rect2 outer = ParentRectOf(object);
@@ -63,6 +77,16 @@ Rect2 LocalRectOf(const SceneObject& object) {
     glm::vec2 scale(object.LocalScale());
     scale = glm::vec2(scale.x == 0 ? 1.0f : scale.x, scale.y == 0 ? 1.0f : scale.y);
     return Rect2::FromMinMax((outer.Min() - origin) / scale, (outer.Max() - origin) / scale);
+}
+
+}  // namespace
+
+Rect2 LocalRectOf(const SceneObject& object) {
+    if (!passRects) return WorkOutLocalRect(object);
+    if (auto it = passRects->find(&object); it != passRects->end()) return it->second;
+    const Rect2 rect = WorkOutLocalRect(object);
+    passRects->emplace(&object, rect);
+    return rect;
 }
 
 Rect2 ScreenRectOf(const SceneObject& object) {

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
@@ -49,6 +50,20 @@ public:
 
     // Keeps the local position on the anchors; Canvas::Layout calls it parents first.
     void ApplyLayout();
+
+    // Held by Canvas::Layout over its pass, in which no rect changes (layout moves positions, and no
+    // rect depends on its own object's position): LocalRectOf works each object's rect out once.
+    class LayoutPass {
+    public:
+        LayoutPass();
+        ~LayoutPass();
+        LayoutPass(const LayoutPass&) = delete;
+        LayoutPass& operator=(const LayoutPass&) = delete;
+
+    private:
+        std::unordered_map<const SceneObject*, Rect2> _rects;
+        bool _outer = false;
+    };
 
 private:
     bool _placed = false;
