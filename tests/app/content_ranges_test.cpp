@@ -50,13 +50,6 @@ const Case kCases[] = {
     {"levels/01-first.json", "\"fieldOfView\": 50", "\"fieldOfView\": -50", "/fieldOfView"},
 };
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -67,13 +60,7 @@ TEST(ContentRanges, NumbersTheGameCannotRunWithAreRefusedWhereTheyAreAuthored) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.with);
         TempDir dir;
-        fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
-        const fs::path file = dir.Path() / "content" / c.file;
-        std::string text = ReadText(file);
-        const auto at = text.find(c.what);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.what).size(), c.with);
-        std::ofstream(file, std::ios::binary) << text;
+        ASSERT_TRUE(CopyContentWithEdit(OOBLECK_SOURCE_CONTENT, dir.Path(), c.file, c.what, c.with));
 
         const auto errors = Content(dir.Path() / "content", registry).CheckScene("scenes/main.json");
         if (std::string(c.pointer).empty()) {

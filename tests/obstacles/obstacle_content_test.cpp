@@ -55,13 +55,7 @@ TEST(ObstacleContent, WhatThePiecesCannotRunWithIsRefusedInTheirFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.with);
         TempDir dir;
-        fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
-        const fs::path file = dir.Path() / "content" / c.file;
-        std::string text = ReadText(file);
-        const auto at = text.find(c.what);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.what).size(), c.with);
-        std::ofstream(file, std::ios::binary) << text;
+        ASSERT_TRUE(CopyContentWithEdit(OOBLECK_SOURCE_CONTENT, dir.Path(), c.file, c.what, c.with));
         const auto errors = Content(dir.Path() / "content", registry).CheckScene("scenes/obstacles.json");
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].file, std::string("content/") + c.file) << errors[0].ToString();

@@ -31,7 +31,7 @@ struct PaneCut {
     // shards, bit for bit. The count is clamped to kMinShards..kMaxShards.
     static std::vector<Shard> Cut(glm::vec3 extent, int count, std::uint64_t seed);
 
-    // The seed points in the plane (half-sizes `half`), spread so that no shard is a sliver.
+    // Points in the pane's plane, within ±half, kept apart so that no shard comes out a sliver.
     static std::vector<glm::vec2> Seeds(glm::vec2 half, int count, std::uint64_t seed);
     // The convex cell of seeds[index] inside the rectangle, counter-clockwise, no repeated corners.
     static std::vector<glm::vec2> Cell(const std::vector<glm::vec2>& seeds, std::size_t index, glm::vec2 half);
