@@ -41,6 +41,9 @@ constexpr long kDefaultHeadlessFrames = 600;
 // With --levels, until the levels have ended; each level is bounded, so one nobody can finish still ends the run.
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
 constexpr long kStepsPerHash = 50;
+// A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
+// press.
+constexpr long kBenchmarkTailFrames = 60 * 10;
 
 // FNV-1a over the bits of the positions: any difference in motion shows, however small.
 void HashFloat(std::uint64_t& hash, float value) {
@@ -80,6 +83,10 @@ std::filesystem::path DefaultContentDir() {
     return exeDir.parent_path() / "share" / "oobleck" / "content";
 }
 
+std::string ReplayPath(const std::string& levelTemplate) {
+    return "replays/" + std::filesystem::path(levelTemplate).stem().string() + ".jsonl";
+}
+
 std::unique_ptr<Game> Game::Create(const Options& options, std::ostream& err, int& exitCode) {
     std::unique_ptr<Game> game(new Game());
     if (!game->Start(options, err)) {
@@ -107,8 +114,14 @@ Game::~Game() {
     Store::SetCurrent(nullptr);
 }
 
-bool Game::Start(const Options& options, std::ostream& err) {
-    _options = options;
+bool Game::Start(const Options& given, std::ostream& err) {
+    _options = given;
+    // A benchmark is the replay of one level, from the fresh progress it was recorded with.
+    if (_options.benchmark) {
+        _options.level = _options.benchmarkLevel;
+        _options.levels = 1;
+    }
+    const Options& options = _options;
     std::string error;
     // Everything named on the command line is checked before anything is opened or written.
     if (!CheckArguments(options, err)) return false;
@@ -123,7 +136,8 @@ bool Game::Start(const Options& options, std::ostream& err) {
 
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::string notice;
-    _store = Store::OpenForPlay(dataDir / "progress.sqlite", &error, &notice);
+    _store = options.benchmark ? Store::OpenInMemory()
+                               : Store::OpenForPlay(dataDir / "progress.sqlite", &error, &notice);
     if (!_store) {
         err << "oobleck: " << error << "\n";
         return false;
@@ -185,13 +199,15 @@ bool Game::Start(const Options& options, std::ostream& err) {
     if (options.level >= 0 && (!LevelManager::IsRegistered() || LevelManager::FirstLevelRefused())) {
         const int count =
             LevelManager::IsRegistered() ? static_cast<int>(LevelManager::Default().Levels.size()) : 0;
-        err << "oobleck: --level " << options.level << ": "
+        err << "oobleck: " << (options.benchmark ? "--benchmark " : "--level ") << options.level << ": "
             << (count > 0 ? fmt::format("the level list of {} has entries 0 to {}",
                                         _content->Display(options.scene), count - 1)
                           : fmt::format("{} has no level list", _content->Display(options.scene)))
             << "\n";
         return false;
     }
+
+    if (options.benchmark && !ReadReplay(root, err)) return false;
 
     // Added now, before any first-enabled step subscribes, so the trace shows a change before its effects.
     // A sandbox scene may have no state machine at all.
@@ -214,12 +230,29 @@ bool Game::Start(const Options& options, std::ostream& err) {
     }
 
     _frameLimit = FrameLimit(options);
+    if (options.benchmark && options.frames < 0 && options.seconds < 0)
+        _frameLimit = (_script.empty() ? 0 : _script.back().frame) + kBenchmarkTailFrames;
     if (_frameLimit < 0 && options.headless && options.levels > 0 && options.frames < 0 && options.seconds < 0)
         _levelFrameLimit = kMaxHeadlessLevelFrames;
     // After the physics world's own step, so the hash sees where this step left the bodies.
     PhysicsWorld::Of(*_scene);
     _scene->AddFixedStepSystem([this] { TraceStepHash(); });
     _started = true;
+    return true;
+}
+
+bool Game::ReadReplay(const std::filesystem::path& root, std::ostream& err) {
+    _replayLevel =
+        LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate->Path();
+    const std::filesystem::path file = root / ReplayPath(_replayLevel);
+    std::string error;
+    auto script = ReadInputScript(file.string(), error);
+    if (!script) {
+        err << "oobleck: " << error << " (the replay of " << _replayLevel
+            << " that --benchmark plays; scripts/record-replays writes it)\n";
+        return false;
+    }
+    _script = std::move(*script);
     return true;
 }
 
@@ -354,7 +387,12 @@ void Game::Frame(double realFrameTime) {
     const double timeScale = _scene->GetTime().timeScale;
     ApplyScriptedInput(_scene->GetTime().frameCount + 1);
     Autoplay();
-    _scene->Frame(_options.headless ? kHeadlessFrame : realFrameTime);
+    double frameTime = realFrameTime;
+    if (_options.headless) {
+        frameTime =
+            _scene->GetTime().frameCount + 1 == _options.hitchFrame ? _options.hitchSeconds : kHeadlessFrame;
+    }
+    _scene->Frame(frameTime);
     if (Camera* camera = Camera::Main()) {
         const SceneObject& eye = camera->Object();
         AudioSystem::Current().SetListener(eye.WorldPosition(), eye.TransformDirection({0, 0, -1}),

@@ -24,6 +24,9 @@ namespace oob {
 // tree, the installed copy otherwise.
 std::filesystem::path DefaultContentDir();
 
+// The stored replay of a level, relative to the content root: replays/<the template's file name>.jsonl.
+std::string ReplayPath(const std::string& levelTemplate);
+
 class Game {
 public:
     // Null with the message written to err (and exitCode set) when it cannot start.
@@ -51,6 +54,8 @@ public:
 
     int Won() const { return _won; }
     int Failed() const { return _failed; }
+    // With --benchmark: the level template whose replay plays.
+    const std::string& ReplayLevel() const { return _replayLevel; }
 
 private:
     Game() = default;
@@ -64,6 +69,7 @@ private:
     void Push(const InputEvent& event);
     void Autoplay();
     void TraceStepHash();
+    bool ReadReplay(const std::filesystem::path& root, std::ostream& err);
     glm::vec2 ToPixels(glm::vec2 position01) const;
 
     Options _options;
@@ -85,6 +91,7 @@ private:
     int _failed = 0;
     bool _finished = false;
     bool _started = false;
+    std::string _replayLevel;
 };
 
 }  // namespace oob

@@ -1,14 +1,14 @@
 #include "app/Options.h"
 
-#include <CLI/CLI.hpp>
-
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace oob {
 namespace {
@@ -96,6 +96,25 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--compute", o.compute, "force the fluid kernel's backend: cpu, or gl (needs GL 4.3)")
         ->check(CLI::IsMember({"cpu", "gl"}));
     app.add_flag("--check", o.check, "validate the content and exit");
+    number("--hitch", "FRAME:SECONDS", "headless: make that one frame (1 is the first) last SECONDS",
+           [&o](const std::string& name, const std::string& v) {
+               const auto colon = v.find(':');
+               if (colon == std::string::npos)
+                   throw CLI::ValidationError(name, fmt::format("{} is not FRAME:SECONDS", Shown(v)));
+               o.hitchFrame = ParseInteger<long>(name, v.substr(0, colon), 1, LONG_MAX);
+               o.hitchSeconds = ParseSeconds(name, v.substr(colon + 1));
+           });
+    // The level is optional: `--benchmark` alone plays the first entry.
+    app.add_option_function<std::string>(
+           "--benchmark",
+           [&o](const std::string& v) {
+               o.benchmark = true;
+               if (!v.empty()) o.benchmarkLevel = ParseInteger<int>("--benchmark", v, 0, INT_MAX);
+           },
+           "play that entry of the level list (default 0) from its stored replay as fast as drawing allows "
+           "and print frame-time figures")
+        ->type_name("[LEVEL]")
+        ->expected(0, 1);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -103,6 +122,25 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
         return 0;
     } catch (const CLI::ParseError& e) {
         err << "oobleck: " << e.what() << "\n\n" << app.help();
+        return 2;
+    }
+    std::string conflict;
+    if (o.hitchFrame >= 0 && !o.headless)
+        conflict = "--hitch needs --headless: only headless frames have a fixed length";
+    if (o.benchmark) {
+        const std::pair<bool, const char*> others[] = {{o.headless, "--headless"},
+                                                       {!o.inputFile.empty(), "--input"},
+                                                       {o.autoplay, "--autoplay"},
+                                                       {o.level >= 0, "--level"},
+                                                       {o.levels > 0, "--levels"}};
+        for (const auto& [given, name] : others) {
+            if (given)
+                conflict = fmt::format(
+                    "--benchmark plays a stored replay in a window: it does not go with {}", name);
+        }
+    }
+    if (!conflict.empty()) {
+        err << "oobleck: " << conflict << "\n";
         return 2;
     }
     return std::nullopt;

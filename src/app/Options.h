@@ -30,6 +30,12 @@ struct Options {
     bool check = false;
     bool profile = false;
     std::string compute;  // "cpu" or "gl"; empty: GL where the context has compute, else CPU
+    // Headless: frame hitchFrame (1 is the first) lasts hitchSeconds instead of 1/60 s; -1: none.
+    long hitchFrame = -1;
+    double hitchSeconds = 0;
+    // Plays entry benchmarkLevel's stored replay in a window, unpaced, and reports frame times.
+    bool benchmark = false;
+    int benchmarkLevel = 0;
 };
 
 // Returns the exit code when the program should stop now (help: 0, bad arguments: 2).

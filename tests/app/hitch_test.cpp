@@ -1,0 +1,168 @@
+// A long frame (a stall of the machine, a slow disk) must not let the character pass through a pool,
+// a pane, a barrier or the ground: the fixed step catches up at most five steps a frame, each of the
+// usual length. Played through the executable with --hitch just before each obstacle the character
+// meets, the level's gameplay events stay those of the run without the hitch.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Exec.h"
+#include "TempDir.h"
+#include "app/Game.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace oob {
+namespace {
+
+using test::ReadText;
+using test::RunGame;
+
+struct Event {
+    long frame;
+    std::string what;  // the event with the fields that say what happened, not when or how fast
+};
+
+// The gameplay events of a trace; a pane's shards breaking in the same few frames count as one.
+std::vector<Event> Gameplay(const std::string& trace) {
+    std::vector<Event> events;
+    std::istringstream lines(trace);
+    long lastGlass = -100;
+    for (std::string line; std::getline(lines, line);) {
+        const auto e = nlohmann::json::parse(line);
+        const std::string name = e["event"];
+        const long frame = e["frame"];
+        std::string what = name;
+        if (name == "glass") {
+            const bool sameBreak = frame - lastGlass <= 10;
+            lastGlass = frame;
+            if (sameBreak) continue;
+        } else if (name == "pool") {
+            what += " " + e["name"].get<std::string>() + (e["solid"] == true ? " solid" : " liquid");
+        } else if (name == "state") {
+            what += " " + e["to"].get<std::string>();
+        } else if (name == "fail") {
+            what += " " + e["cause"].get<std::string>();
+        } else if (name == "coin") {
+            what += " " + e["coins"].dump();
+        } else if (name == "ragdoll") {
+            what += e["on"] == true ? " on" : " off";
+        } else if (name != "punch" && name != "win" && name != "water_fall") {
+            continue;
+        }
+        events.push_back({frame, what});
+    }
+    return events;
+}
+
+std::string Describe(const std::vector<Event>& events) {
+    std::string text;
+    for (const Event& e : events) text += std::to_string(e.frame) + " " + e.what + "\n";
+    return text;
+}
+
+std::vector<std::string> Whats(const std::vector<Event>& events) {
+    std::vector<std::string> whats;
+    for (const Event& e : events) whats.push_back(e.what);
+    return whats;
+}
+
+std::string Play(const std::string& where, const std::string& extra, std::vector<Event>& events) {
+    TempDir dir;
+    const auto run = RunGame("--headless --autoplay --levels 1 " + where + " " + extra + " --trace " +
+                                 dir / "trace.jsonl" + " --data-dir " + dir / "data",
+                             dir);
+    events = Gameplay(ReadText(dir / "trace.jsonl"));
+    return run.code == 0 ? "" : "exit " + std::to_string(run.code) + ": " + run.err;
+}
+
+// What the hitches are tried on. Level 9 has a pool, a pane and a barrier: {"", 8} replaces these rows
+// once it exists.
+struct Place {
+    const char* scene;  // empty: the shipped scene
+    int level;          // entry of its level list
+};
+const Place kPlaces[] = {
+    {"scenes/sandbox_pool.json", 0},  // two pools between roads
+    {"scenes/obstacles.json", 0},     // a pane, then a barrier that knocks the character over
+};
+
+// The hitch lands this many frames before the frame of the first contact, so the contact falls
+// inside the long frame's catch-up steps, early or late among them.
+constexpr int kFramesBefore[] = {1, 3};
+
+TEST(Hitch, AHalfSecondFrameBeforeEachObstacleChangesNoneOfTheLevelsEvents) {
+    std::set<std::string> met;
+    for (const Place& place : kPlaces) {
+        const std::string where = std::string(*place.scene ? std::string("--scene ") + place.scene : "") +
+                                  " --level " + std::to_string(place.level);
+        SCOPED_TRACE(where);
+        std::vector<Event> baseline;
+        ASSERT_EQ(Play(where, "", baseline), "");
+        for (const Event& obstacle : baseline) {
+            const std::string kind = obstacle.what.substr(0, obstacle.what.find(' '));
+            const bool contact = obstacle.what.ends_with(" solid") || kind == "glass" || kind == "punch";
+            if (!contact) continue;
+            met.insert(kind);
+            for (int before : kFramesBefore) {
+                const long frame = obstacle.frame - before;
+                std::vector<Event> hitched;
+                ASSERT_EQ(Play(where, "--hitch " + std::to_string(frame) + ":0.5", hitched), "");
+                EXPECT_EQ(Whats(hitched), Whats(baseline))
+                    << "a 0.5 s frame " << frame << " before \"" << obstacle.what << "\" at "
+                    << obstacle.frame << "\nwithout it:\n"
+                    << Describe(baseline) << "with it:\n"
+                    << Describe(hitched);
+            }
+        }
+    }
+    // Otherwise the places above have stopped showing what this test is about.
+    EXPECT_EQ(met, (std::set<std::string>{"glass", "pool", "punch"}));
+}
+
+// The same cap, seen from the steps themselves: however long the frame, five steps of 0.02 s.
+TEST(Hitch, TheLongFrameRunsAtMostFiveFixedStepsAndTheLostTimeIsDropped) {
+    for (double seconds : {0.5, 30.0}) {
+        SCOPED_TRACE(seconds);
+        TempDir data;
+        Log::SetEchoToStderr(false);
+        Options options;
+        options.headless = true;
+        options.frames = 40;
+        options.hitchFrame = 20;
+        options.hitchSeconds = seconds;
+        options.dataDir = data.Path().string();
+        options.contentDir = OOBLECK_SOURCE_CONTENT;
+        std::ostringstream err;
+        int code = 0;
+        auto game = Game::Create(options, err, code);
+        ASSERT_TRUE(game) << err.str();
+        int steps = 0;
+        game->GetScene().AddFixedStepSystem([&steps] { ++steps; });
+        std::vector<int> stepsPerFrame;
+        std::vector<double> frameTimes;
+        while (!game->ShouldStop()) {
+            steps = 0;
+            game->Frame(1.0 / 60);
+            stepsPerFrame.push_back(steps);
+            frameTimes.push_back(game->GetScene().GetTime().realDeltaTime);
+        }
+        ASSERT_EQ(stepsPerFrame.size(), 40u);
+        EXPECT_EQ(stepsPerFrame[19], Time::kMaxFixedStepsPerFrame);
+        EXPECT_DOUBLE_EQ(frameTimes[19], Time::kMaxFrameTime);
+        EXPECT_DOUBLE_EQ(frameTimes[18], 1.0 / 60);
+        EXPECT_DOUBLE_EQ(frameTimes[20], 1.0 / 60);
+        EXPECT_LE(stepsPerFrame[20], 1) << "no backlog carried into the next frame";
+        std::ostringstream out;
+        game->Finish(out);
+        game.reset();
+        Log::SetEchoToStderr(true);
+    }
+}
+
+}  // namespace
+}  // namespace oob
