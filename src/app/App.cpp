@@ -5,6 +5,12 @@
 #include "app/WindowRun.h"
 #include "platform/content/Content.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
 namespace oob {
 namespace {
 int CheckContent(const Options& options, std::ostream& out, std::ostream& err) {
@@ -19,14 +25,27 @@ int CheckContent(const Options& options, std::ostream& out, std::ostream& err) {
     out << "content ok: " << root.string() << "\n";
     return 0;
 }
+
+// The one line a benchmark prints instead of the summary: milliseconds, frames per second, megabytes.
+std::string BenchmarkLine(const Game& game, const FrameReport& report) {
+    const FrameTimes& frames = report.frames;
+    const auto round2 = [](double value) { return std::round(value * 100.0) / 100.0; };
+    return fmt::format(
+        R"({{"benchmark": "{}", "level": {}, "frames": {}, "mean_fps": {}, "frame_ms_p50": {}, "frame_ms_p99": {}, "frame_ms_worst": {}, "launch_to_first_frame_ms": {}, "peak_rss_mb": {}, "won": {}, "failed": {}}})",
+        game.ReplayLevel(), game.GetOptions().benchmarkLevel, frames.Count(), round2(frames.MeanFps()),
+        round2(frames.Percentile(0.5) * 1000), round2(frames.Percentile(0.99) * 1000),
+        round2(frames.Percentile(1.0) * 1000), round2(report.launchToFirstFrame * 1000),
+        round2(PeakRssMegabytes()), game.Won(), game.Failed());
+}
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     const auto launched = std::chrono::steady_clock::now();
     if (options.check) return CheckContent(options, out, err);
     // A window nobody can see that never ends would look like a hang.
+    // A benchmark ends with its replay.
     if (!options.headless && NoDisplay() && options.frames < 0 && options.seconds < 0 && options.levels < 0 &&
-        options.screenshotFile.empty()) {
+        options.screenshotFile.empty() && !options.benchmark) {
         err << "oobleck: no display to open a window on; run with --headless, or give --frames, --seconds or "
                "--screenshot to draw offscreen\n";
         return 1;
@@ -37,6 +56,14 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     // Headless runs draw only when a screenshot is asked for.
     if (options.headless && options.screenshotFile.empty()) {
         while (!game->ShouldStop()) game->Frame(1.0 / 60.0);
+    } else if (options.benchmark) {
+        FrameReport report;
+        exitCode = RunWindowed(*game, launched, err, &report);
+        std::ostringstream summary;
+        game->Finish(summary);
+        if (exitCode == 0) out << BenchmarkLine(*game, report) << std::endl;
+        const int outputs = game->CloseOutputs(err);
+        return exitCode != 0 ? exitCode : outputs;
     } else {
         exitCode = RunWindowed(*game, launched, err);
     }

@@ -1,5 +1,6 @@
 #include "app/WindowRun.h"
 
+#include "app/FramePacer.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/core/Log.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace oob {
@@ -48,18 +51,17 @@ void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, double frameSecond
     draw.GetRenderer().EndFrame();
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 std::string ScreenshotName(const std::filesystem::path& dir) {
     const std::time_t now = std::time(nullptr);
     return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
 }
 }  // namespace
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 bool NoDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -67,11 +69,13 @@ bool NoDisplay() {
     return (!x || !*x) && (!wayland || !*wayland);
 }
 
-int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
+int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, FrameReport* report) {
     const Options& options = game.GetOptions();
+    // Measuring runs draw as fast as they can; the others show at most what the display can.
+    const bool measuring = options.profile || options.benchmark;
     WindowOptions windowOptions;
     windowOptions.offscreen = options.headless || NoDisplay();
-    windowOptions.vsync = !windowOptions.offscreen && !options.profile;
+    windowOptions.vsync = !windowOptions.offscreen && !measuring;
     std::string error;
     auto window = Window::Create(windowOptions, &error);
     if (!window) {
@@ -97,8 +101,13 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
         err << "oobleck: " << error << "\n";
         return 2;
     }
-    // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every run.
-    const bool fixedFrames = windowOptions.offscreen || !options.screenshotFile.empty();
+    // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every
+    // run; a benchmark's replay needs the frames it was recorded with.
+    const bool fixedFrames = windowOptions.offscreen || !options.screenshotFile.empty() || options.benchmark;
+    std::optional<FramePacer> pacer;
+    if (!windowOptions.offscreen && !measuring) pacer.emplace(window->RefreshRate());
+    FrameReport ownReport;
+    if (!report) report = &ownReport;
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
 
     bool paused = false;
@@ -106,10 +115,11 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
     bool quit = false;
     bool shotTaken = options.screenshotFile.empty();
     bool firstFrameReported = false;
-    std::vector<double> frameTimes;
+    bool pacingLogged = false;
     Clock::time_point last = Clock::now();
     double shownFrameTime = 0;
     while (!quit && !game.ShouldStop()) {
+        const Clock::time_point frameStart = Clock::now();
         bool screenshotKey = false;
         for (const WindowEvent& event : window->PollEvents()) {
             switch (event.kind) {
@@ -169,22 +179,39 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err) {
         // Swaps that do not wait for vsync (offscreen, a virtual X server) would let a software
         // renderer's queued frames pile up; finishing each frame keeps one in flight.
         Renderer::Finish();
-        if (options.profile) frameTimes.push_back(Seconds(Clock::now() - now));
         window->Swap();
-        if (!firstFrameReported && options.profile) {
+        const Clock::time_point swapped = Clock::now();
+        if (measuring) report->frames.Add(Seconds(swapped - frameStart));
+        if (!firstFrameReported) {
             firstFrameReported = true;
-            err << fmt::format("profile: launch to first drawn frame {:.1f} ms\n", Seconds(Clock::now() - launched) * 1000);
+            report->launchToFirstFrame = Seconds(swapped - launched);
+            if (options.profile)
+                err << fmt::format("profile: launch to first drawn frame {:.1f} ms\n",
+                                   report->launchToFirstFrame * 1000);
         }
         shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
+        if (pacer) {
+            if (const double rest = pacer->SleepAfterSwap(Seconds(swapped - frameStart)); rest > 0) {
+                if (!pacingLogged) {
+                    pacingLogged = true;
+                    Log::Format(
+                        "window: the swap does not wait for the display; drawing at most {:.0f} frames a "
+                        "second",
+                        1 / pacer->Period());
+                }
+                std::this_thread::sleep_until(swapped + std::chrono::duration_cast<Clock::duration>(
+                                                            std::chrono::duration<double>(rest)));
+            }
+        }
     }
     if (options.profile) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
+        const FrameTimes& frames = report->frames;
         err << fmt::format(
-            "profile: {} frames, frame ms p50 {:.2f} p90 {:.2f} p99 {:.2f} max {:.2f} ({:.0f} fps at p50), peak RSS {:.1f} MB\n",
-            frameTimes.size(), Percentile(frameTimes, 0.5) * 1000, Percentile(frameTimes, 0.9) * 1000,
-            Percentile(frameTimes, 0.99) * 1000, Percentile(frameTimes, 1.0) * 1000,
-            Percentile(frameTimes, 0.5) > 0 ? 1 / Percentile(frameTimes, 0.5) : 0, usage.ru_maxrss / 1024.0);
+            "profile: {} frames, frame ms p50 {:.2f} p90 {:.2f} p99 {:.2f} max {:.2f} ({:.0f} fps at p50), "
+            "peak RSS {:.1f} MB\n",
+            frames.Count(), frames.Percentile(0.5) * 1000, frames.Percentile(0.9) * 1000,
+            frames.Percentile(0.99) * 1000, frames.Percentile(1.0) * 1000,
+            frames.Percentile(0.5) > 0 ? 1 / frames.Percentile(0.5) : 0, PeakRssMegabytes());
     }
     return 0;
 }

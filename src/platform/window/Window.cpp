@@ -139,4 +139,10 @@ const char* Window::VideoDriver() const {
     return driver ? driver : "none";
 }
 
+int Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(_window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 }  // namespace oob

@@ -57,6 +57,8 @@ public:
     GlVersion ContextVersion() const { return _version; }
     std::string Renderer() const;
     const char* VideoDriver() const;
+    // Refresh rate of the display the window is on, in Hz; 0 when the display does not say.
+    int RefreshRate() const;
 
 private:
     Window() = default;
