@@ -93,7 +93,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
             if (!clip) error.message = message;
             return clip;
         },
-        {"sounds/*.wav"});
+        {"sounds/*.wav", "sounds/*.ogg"});
 
     // Game flow and data.
     registry.AddAsset<GameData>("GameData");

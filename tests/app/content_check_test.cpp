@@ -106,5 +106,35 @@ TEST(ContentCheck, EachBrokenCopyOfTheGameIsRefusedWithItsPlace) {
     }
 }
 
+// The soundtracks are Ogg Vorbis: a damaged one is named with what is wrong with it.
+TEST(ContentCheck, ADamagedSoundtrackIsRefusedWithWhatIsWrong) {
+    struct OggCase {
+        const char* name;
+        std::function<void(std::string& bytes)> damage;
+        const char* expected;
+    };
+    const OggCase cases[] = {
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "(truncated?)"},
+        {"a byte changed", [](std::string& b) { b[b.size() / 2] ^= 0x01; }, "checksum mismatch (the file is damaged)"},
+        {"a WAV under the Ogg name", [](std::string& b) { b.replace(0, 4, "RIFF"); },
+         "not an Ogg file: expected \"OggS\" at the start, got bytes 52 49 46 46"},
+    };
+    for (const OggCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
+        const fs::path track = dir.Path() / "content/sounds/soundtrack_2.ogg";
+        std::string bytes = ReadText(track);
+        ASSERT_GT(bytes.size(), 1000u);
+        c.damage(bytes);
+        std::ofstream(track, std::ios::binary) << bytes;
+        const CheckRun run = Check(dir);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_EQ(run.err.rfind("content/sounds/soundtrack_2.ogg: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("soundtrack_1"), std::string::npos) << "only the damaged file is named";
+    }
+}
+
 }  // namespace
 }  // namespace oob

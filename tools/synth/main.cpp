@@ -1,8 +1,10 @@
-// oobleck_synth OUTDIR: writes the game's default sounds, synthesised, as WAV files, and prints the
-// level of each. The output depends on nothing but this code.
+// oobleck_synth OUTDIR: writes the game's default sounds, synthesised, and prints the level of each:
+// one-shots as WAV files, the soundtracks as Ogg Vorbis. The output depends on nothing but this code
+// (and the libvorbis version).
 #include "Effects.h"
 #include "Loudness.h"
 #include "Music.h"
+#include "VorbisEncoder.h"
 
 #include <fmt/format.h>
 
@@ -18,7 +20,8 @@ using namespace oob::synth;
 
 constexpr double kOneShotRmsDb = -16.0;
 constexpr double kOneShotCeilingDb = -1.2;  // stays under -1 dBFS after rounding to 16 bits
-constexpr double kMusicPeakDb = -1.5;
+constexpr double kMusicPeakDb = -2.5;  // Vorbis overshoots by up to a dB: decoded, it stays under -1 dBFS
+constexpr float kMusicQuality = 0.1f;
 
 struct Output {
     std::string file;
@@ -42,8 +45,8 @@ std::vector<Output> Outputs() {
         {"water_splash_2.wav", [] { return WaterSplash(2); }},
         {"glass_broke_1.wav", [] { return GlassBroke(1); }},
         {"glass_broke_2.wav", [] { return GlassBroke(2); }},
-        {"soundtrack_1.wav", BrightRun, true},
-        {"soundtrack_2.wav", QuickSand, true},
+        {"soundtrack_1.ogg", BrightRun, true},
+        {"soundtrack_2.ogg", QuickSand, true},
     };
 }
 
@@ -69,7 +72,9 @@ int main(int argc, char** argv) {
         oob::AudioClipData clip = ToClip(signal);
         Loudness level = output.music ? NormalisePeak(clip, kMusicPeakDb)
                                       : NormaliseLoudness(clip, kOneShotRmsDb, kOneShotCeilingDb);
-        if (auto failed = oob::WriteWav(dir / output.file, clip); !failed.empty()) {
+        const std::string failed = output.music ? WriteOggVorbis(dir / output.file, clip, kMusicQuality)
+                                                : oob::WriteWav(dir / output.file, clip);
+        if (!failed.empty()) {
             std::fprintf(stderr, "oobleck_synth: %s\n", failed.c_str());
             return 1;
         }

@@ -1,4 +1,5 @@
-// An authored sound: a WAV file under content/, read once and shared by every source that plays it.
+// An authored sound: a WAV or Ogg Vorbis file under content/, read once and shared by every source
+// that plays it.
 #pragma once
 
 #include "platform/audio/AudioSystem.h"

@@ -77,13 +77,28 @@ bool DefaultDeviceOpensInChild() {
     return false;
 }
 
+int& RefusedOpens() {
+    static int count = 0;
+    return count;
+}
+
+bool RefuseOpen(std::string& error) {
+    if (RefusedOpens() <= 0) return false;
+    --RefusedOpens();
+    error = "the device was refused for a test";
+    return true;
+}
+
 // No effect sends: the game uses no effects, and each of OpenAL's voices carries state for every
 // send it might have.
 constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 }  // namespace
 
+void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
+
 std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
+    if (RefuseOpen(error)) return nullptr;
     bool chooseNull = false;
     if (!AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr) {
         chooseNull = !DefaultDeviceOpensInChild();
@@ -110,6 +125,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, std::string& error) {
+    if (RefuseOpen(error)) return nullptr;
     AlcStarted() = true;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "OpenAL has no ALC_SOFT_loopback extension";
@@ -163,6 +179,15 @@ AudioDevice::AudioDevice(ALCdevice* device, ALCcontext* context, RenderFunction 
     _name = name ? name : "OpenAL";
     if (render) _name += " (loopback)";
     _hasFloatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+    _reportsLoss = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE;
+}
+
+bool AudioDevice::IsConnected() const {
+    if (_simulatedLoss) return false;
+    if (!_reportsLoss) return true;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(_device, ALC_CONNECTED, 1, &connected);
+    return connected != ALC_FALSE;
 }
 
 AudioDevice::~AudioDevice() {
@@ -216,6 +241,40 @@ ALuint AudioDevice::CreateBuffer(const WavSamples& samples) {
 void AudioDevice::DeleteBuffer(ALuint buffer) {
     if (buffer) alDeleteBuffers(1, &buffer);
 }
+
+ALuint AudioDevice::CreateEmptyBuffer() {
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    return alGetError() == AL_NO_ERROR ? buffer : 0;
+}
+
+bool AudioDevice::FillBuffer(ALuint buffer, int channels, std::span<const std::int16_t> interleaved,
+                             int sampleRate) {
+    if (channels != 1 && channels != 2) return false;
+    alGetError();
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, interleaved.data(),
+                 static_cast<ALsizei>(interleaved.size_bytes()), sampleRate);
+    return alGetError() == AL_NO_ERROR;
+}
+
+void AudioDevice::Queue(ALuint source, ALuint buffer) { alSourceQueueBuffers(source, 1, &buffer); }
+
+std::size_t AudioDevice::UnqueuePlayed(ALuint source, std::span<ALuint> done) {
+    ALint played = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &played);
+    const auto count = std::min(static_cast<std::size_t>(std::max(played, 0)), done.size());
+    if (count > 0) alSourceUnqueueBuffers(source, static_cast<ALsizei>(count), done.data());
+    return count;
+}
+
+bool AudioDevice::IsStopped(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED || state == AL_INITIAL;
+}
+
+void AudioDevice::SetOffset(ALuint source, float seconds) { alSourcef(source, AL_SEC_OFFSET, seconds); }
 
 ALuint AudioDevice::CreateSource() {
     alGetError();

@@ -8,6 +8,7 @@
 #include <AL/alc.h>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,7 +27,15 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
     ~AudioDevice();
 
+    // Tests: the next `count` opens fail as if no device were there.
+    static void RefuseOpensForTest(int count);
+
     const std::string& Name() const { return _name; }
+    // False once the device has gone (a pulled headset, a stopped sound server), as OpenAL's
+    // ALC_EXT_disconnect reports it; a device without that extension never says so.
+    bool IsConnected() const;
+    // Tests: from now on the device reports itself gone, which the null and loopback ones never do.
+    void SimulateDisconnect() { _simulatedLoss = true; }
     bool IsLoopback() const { return _render != nullptr; }
     bool IsNullBackend() const { return _nullBackend; }
     // Loopback only: fills interleaved stereo frames with the next stretch of the mix.
@@ -36,6 +45,13 @@ public:
     // Straight from a file's bytes: 16-bit samples stay 16-bit, half the memory of floats.
     ALuint CreateBuffer(const WavSamples& samples);
     void DeleteBuffer(ALuint buffer);
+    // Streaming: an empty buffer, (re)filled with 16-bit frames while no source has it queued.
+    ALuint CreateEmptyBuffer();  // 0 when OpenAL refuses
+    bool FillBuffer(ALuint buffer, int channels, std::span<const std::int16_t> interleaved, int sampleRate);
+    void Queue(ALuint source, ALuint buffer);
+    // Takes the buffers the source has finished playing off its queue into `done`; returns how many.
+    std::size_t UnqueuePlayed(ALuint source, std::span<ALuint> done);
+    bool IsStopped(ALuint source);  // played out (or never started), as opposed to playing or paused
     ALuint CreateSource();  // 0 when out of voices
     void DeleteSource(ALuint source);
 
@@ -45,6 +61,7 @@ public:
     void SetLooping(ALuint source, bool loop);
     // atListener: relative to the listener at its position, so neither panned nor attenuated.
     void SetPlacement(ALuint source, bool atListener, glm::vec3 worldPosition);
+    void SetOffset(ALuint source, float seconds);  // where the next Play starts in its buffer
     void Play(ALuint source);
     void Stop(ALuint source);
     void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
@@ -62,6 +79,8 @@ private:
     std::string _name;
     bool _hasFloatBuffers;
     bool _nullBackend = false;
+    bool _reportsLoss = false;
+    bool _simulatedLoss = false;
 };
 
 }  // namespace oob

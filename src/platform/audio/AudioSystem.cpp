@@ -1,12 +1,30 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioStream.h"
+#include "platform/audio/Ogg.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace oob {
+namespace {
+
+// A loopback render is mixed in slices this long, with the streams refilled between them: at the
+// highest pitch a slice plays two of a stream's buffers, and it has three queued after a refill.
+// OpenAL Soft mixes in blocks of this size itself, so slicing leaves the mix unchanged.
+constexpr int kRenderSlice = 2048;
+static_assert(kRenderSlice * AudioSystem::kMaxPitch <= 2 * AudioStream::kBufferFrames);
+
+bool IsOggPath(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".ogg";
+}
+
+}  // namespace
 
 AudioSystem& AudioSystem::Current() {
     static AudioSystem system;
@@ -59,14 +77,13 @@ std::string AudioSystem::OpenLoopbackDevice() {
 }
 
 std::string AudioSystem::Close() {
-    if (_device) {
-        for (auto& [id, source] : _sources) _device->DeleteSource(source.voice);
-        for (auto& clip : _clips) _device->DeleteBuffer(clip.buffer);
-    }
+    DropDevice();
+    _lost = false;
+    _sinceTry = 0;
+    _reportedStreamFailure = false;
     _sources.clear();
     _clips.clear();
     _clipsByPath.clear();
-    _device.reset();
     _mode = AudioMode::Off;
     _deviceName.clear();
     _frameCarry = 0;
@@ -77,10 +94,73 @@ std::string AudioSystem::Close() {
     return _recording.Close();
 }
 
+// Takes the device down to nothing but the sources' and clips' own state, which goes on as it does
+// without a device; what was uploaded comes back through UploadClip and ApplyVoice.
+void AudioSystem::DropDevice() {
+    if (!_device) return;
+    for (auto& [id, source] : _sources) {
+        source.stream.reset();
+        _device->DeleteSource(source.voice);
+        source.voice = 0;
+    }
+    for (auto& clip : _clips) {
+        _device->DeleteBuffer(clip.buffer);
+        clip.buffer = 0;
+    }
+    _device.reset();
+}
+
+void AudioSystem::SimulateDeviceLoss() {
+    if (_device) _device->SimulateDisconnect();
+}
+
+// Called before a stretch of time is mixed; the stretch counts towards the next try once it is over.
+void AudioSystem::WatchDevice() {
+    if (_device && !_device->IsConnected()) {
+        DropDevice();
+        _lost = true;
+        _sinceTry = 0;
+        Log::Format("audio: the sound device was lost; the game goes on silent and tries to open one "
+                    "again every {} s", kReopenSeconds);
+        return;
+    }
+    if (!_lost || _sinceTry < kReopenSeconds - 1e-9) return;
+    _sinceTry = 0;
+    std::string error;
+    _device = _mode == AudioMode::Loopback ? AudioDevice::OpenLoopback(kLoopbackRate, error)
+                                           : AudioDevice::OpenPlayback(error);
+    if (!_device) return;  // quietly: the loss was reported once
+    _lost = false;
+    _deviceName = _device->Name();
+    _reportedNoVoices = false;
+    for (auto& clip : _clips) UploadClip(clip);
+    ApplyListener();
+    for (auto& [id, source] : _sources) {
+        AttachVoice(source);
+        ApplyVoice(source);
+        if (source.playing) StartVoice(source);
+    }
+    Log::Format("audio: sound is back, on {}", _deviceName);
+}
+
+void AudioSystem::PumpStreams() {
+    for (auto& [id, source] : _sources) {
+        if (!source.stream) continue;
+        source.stream->Pump();
+        if (source.stream->Failed() && !_reportedStreamFailure) {
+            _reportedStreamFailure = true;
+            Log::Format("audio: {}: damaged audio; the music stops there", ClipName(source.clip));
+        }
+    }
+}
+
 void AudioSystem::Advance(double seconds) {
     if (!(seconds > 0)) return;
     if (_mode != AudioMode::Loopback) {
+        if (_mode == AudioMode::Device) WatchDevice();
         AdvanceSources(seconds);
+        PumpStreams();
+        if (_lost) _sinceTry += seconds;
         return;
     }
     _frameCarry += seconds * kLoopbackRate;
@@ -93,8 +173,13 @@ std::vector<float> AudioSystem::Render(int frames) {
     std::vector<float> mix(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
     if (frames <= 0) return mix;
     if (_mode == AudioMode::Loopback) {
-        _device->Render(mix);
-        _recording.Append(mix);
+        WatchDevice();
+        for (std::size_t at = 0; _device && at < mix.size(); at += 2 * kRenderSlice) {
+            PumpStreams();
+            _device->Render(std::span(mix).subspan(at, std::min<std::size_t>(2 * kRenderSlice, mix.size() - at)));
+        }
+        _recording.Append(mix);  // silence while the device is lost, so the file keeps the run's length
+        if (_lost) _sinceTry += static_cast<double>(frames) / kLoopbackRate;
     }
     AdvanceSources(static_cast<double>(frames) / kLoopbackRate);
     return mix;
@@ -120,15 +205,29 @@ void AudioSystem::AdvanceSources(double seconds) {
 ClipId AudioSystem::LoadClip(const std::filesystem::path& path, std::string& error) {
     std::string key = path.lexically_normal().generic_string();
     if (auto found = _clipsByPath.find(key); found != _clipsByPath.end()) return found->second;
-    // Checked in full, never decoded here: without a device only the length matters, and OpenAL
-    // takes the file's own samples. The bytes go when this returns.
-    const WavFile file = ReadWavFile(path);
-    if (!file.Ok()) {
-        error = file.error;
-        return {};
+    LoadedClip clip{key};
+    if (IsOggPath(path)) {
+        // Streamed: only the compressed file stays, and each playing source decodes its own way along.
+        OggFile file = ReadOggFile(path);
+        if (!file.Ok()) {
+            error = file.error;
+            return {};
+        }
+        clip.length = file.LengthSeconds();
+        clip.ogg = std::move(file.bytes);
+        clip.sampleRate = file.sampleRate;
+    } else {
+        // Checked in full, never decoded here: without a device only the length matters, and OpenAL
+        // takes the file's own samples. The bytes go when this returns.
+        const WavFile file = ReadWavFile(path);
+        if (!file.Ok()) {
+            error = file.error;
+            return {};
+        }
+        clip.length = file.samples.LengthSeconds();
+        clip.wavFile = path;
+        if (_device) clip.buffer = _device->CreateBuffer(file.samples);
     }
-    LoadedClip clip{key, file.samples.LengthSeconds(), 0};
-    if (_device) clip.buffer = _device->CreateBuffer(file.samples);
     _clips.push_back(std::move(clip));
     ClipId id{static_cast<std::uint32_t>(_clips.size())};
     _clipsByPath.emplace(key, id);
@@ -136,10 +235,24 @@ ClipId AudioSystem::LoadClip(const std::filesystem::path& path, std::string& err
 }
 
 ClipId AudioSystem::AddClip(const std::string& name, const AudioClipData& data) {
-    LoadedClip clip{name, data.LengthSeconds(), 0};
+    LoadedClip clip{name, data.LengthSeconds()};
+    clip.data = std::make_shared<const AudioClipData>(data);
     if (_device) clip.buffer = _device->CreateBuffer(data);
     _clips.push_back(std::move(clip));
     return ClipId{static_cast<std::uint32_t>(_clips.size())};
+}
+
+void AudioSystem::UploadClip(LoadedClip& clip) {
+    if (clip.data) {
+        clip.buffer = _device->CreateBuffer(*clip.data);
+    } else if (!clip.wavFile.empty()) {
+        const WavFile file = ReadWavFile(clip.wavFile);
+        if (file.Ok()) {
+            clip.buffer = _device->CreateBuffer(file.samples);
+        } else {
+            Log::Format("audio: {}; the clip stays silent", file.error);
+        }
+    }
 }
 
 const AudioSystem::LoadedClip* AudioSystem::FindClip(ClipId clip) const {
@@ -160,20 +273,55 @@ const std::string& AudioSystem::ClipName(ClipId clip) const {
 
 SourceId AudioSystem::CreateSource() {
     SourceId id{_nextSource++};
-    SourceState& source = _sources[id.value];
-    if (_device) {
-        source.voice = _device->CreateSource();
-        if (!source.voice && !_reportedNoVoices) {
-            _reportedNoVoices = true;
-            Log::Write("audio: OpenAL has no more sources; further sources are silent");
-        }
-    }
+    AttachVoice(_sources[id.value]);
     return id;
+}
+
+void AudioSystem::AttachVoice(SourceState& source) {
+    if (!_device) return;
+    source.voice = _device->CreateSource();
+    if (!source.voice && !_reportedNoVoices) {
+        _reportedNoVoices = true;
+        Log::Write("audio: OpenAL has no more sources; further sources are silent");
+    }
+}
+
+// Everything the voice should know of its source's state, as after the setters (not playing yet).
+void AudioSystem::ApplyVoice(SourceState& source) {
+    if (!source.voice) return;
+    const LoadedClip* clip = FindClip(source.clip);
+    const bool streamed = clip && clip->ogg;
+    _device->SetBuffer(source.voice, clip && !streamed ? clip->buffer : 0);
+    _device->SetGain(source.voice, source.volume);
+    _device->SetPitch(source.voice, source.pitch);
+    // A stream loops by decoding on from the start; OpenAL looping would replay its queue.
+    _device->SetLooping(source.voice, source.loop && !streamed);
+    _device->SetPlacement(source.voice, source.atListener, source.position);
+}
+
+// Starts the voice at the source's playback time.
+void AudioSystem::StartVoice(SourceState& source) {
+    source.stream.reset();
+    const LoadedClip* clip = FindClip(source.clip);
+    if (!source.voice || !clip) return;
+    if (!clip->ogg) {
+        if (source.time > 0) _device->SetOffset(source.voice, static_cast<float>(source.time));
+        _device->Play(source.voice);
+        return;
+    }
+    std::string error;
+    const auto frame = static_cast<std::uint64_t>(std::max(0.0, source.time) * clip->sampleRate);
+    source.stream = AudioStream::Start(*_device, source.voice, clip->ogg, frame, source.loop, error);
+    if (!source.stream && !_reportedStreamFailure) {
+        _reportedStreamFailure = true;
+        Log::Format("audio: {}: {}; the music stays silent", clip->name, error);
+    }
 }
 
 void AudioSystem::DestroySource(SourceId source) {
     auto found = _sources.find(source.value);
     if (found == _sources.end()) return;
+    found->second.stream.reset();
     if (_device) _device->DeleteSource(found->second.voice);
     _sources.erase(found);
 }
@@ -197,7 +345,8 @@ void AudioSystem::SetClip(SourceId id, ClipId clip) {
     source->clip = found ? clip : ClipId{};
     source->playing = false;
     source->time = 0;
-    if (source->voice) _device->SetBuffer(source->voice, found ? found->buffer : 0);
+    source->stream.reset();
+    ApplyVoice(*source);
 }
 
 ClipId AudioSystem::Clip(SourceId source) const {
@@ -233,7 +382,9 @@ void AudioSystem::SetLoop(SourceId id, bool loop) {
     SourceState* source = Find(id);
     if (!source) return;
     source->loop = loop;
-    if (source->voice) _device->SetLooping(source->voice, loop);
+    if (source->stream) source->stream->SetLoop(loop);
+    const LoadedClip* clip = FindClip(source->clip);
+    if (source->voice) _device->SetLooping(source->voice, loop && !(clip && clip->ogg));
 }
 
 bool AudioSystem::IsLooping(SourceId source) const {
@@ -246,7 +397,7 @@ void AudioSystem::Play(SourceId id) {
     if (!source || !source->clip) return;
     source->playing = ClipLength(source->clip) > 0;
     source->time = 0;
-    if (source->voice) _device->Play(source->voice);
+    StartVoice(*source);
 }
 
 void AudioSystem::Stop(SourceId id) {
@@ -254,6 +405,7 @@ void AudioSystem::Stop(SourceId id) {
     if (!source) return;
     source->playing = false;
     source->time = 0;
+    source->stream.reset();
     if (source->voice) _device->Stop(source->voice);
 }
 
@@ -271,6 +423,7 @@ void AudioSystem::SetPosition(SourceId id, glm::vec3 worldPosition) {
     SourceState* source = Find(id);
     if (!source) return;
     source->atListener = false;
+    source->position = worldPosition;
     if (source->voice) _device->SetPlacement(source->voice, false, worldPosition);
 }
 

@@ -1,6 +1,7 @@
 // The process-wide sound system: clips, sources and the listener, with or without an audio device.
 // The app opens a mode at start and calls Advance once per frame with the real frame time; sound
-// components create and play sources through Current().
+// components create and play sources through Current(). WAV clips are held whole by OpenAL; Ogg
+// Vorbis clips (music) are streamed to each source that plays them.
 #pragma once
 
 #include "platform/audio/Wav.h"
@@ -17,6 +18,7 @@
 namespace oob {
 
 class AudioDevice;
+class AudioStream;
 
 enum class AudioMode {
     Off,       // no device: headless runs, or no sound device at all
@@ -66,6 +68,15 @@ public:
     std::string OpenLoopback();
     // Finishes the WAV file, if any (returns its error), and goes back to Off.
     std::string Close();
+
+    // A device that reports itself lost is closed with one log line; the game goes on silent, with
+    // every source keeping its state, and after each kReopenSeconds of Advance (or Render) a device
+    // of the same kind is tried again, quietly when it fails. Then the clips' buffers and the sources are rebuilt, playing sources resume
+    // where their state says they are, and a line says that sound is back.
+    static constexpr double kReopenSeconds = 3.0;
+    bool IsDeviceLost() const { return _lost; }
+    // Tests: the device reports itself lost from now on, as a pulled headset does.
+    void SimulateDeviceLoss();
     // Drops the WAV being written, leaving any file it would have replaced as it was.
     void AbandonRecording() { _recording.Abandon(); }
 
@@ -76,8 +87,8 @@ public:
     // one, and returns them. Other modes only advance time and return silence.
     std::vector<float> Render(int frames);
 
-    // Clips: read once per path and kept until Close. On a bad file returns no clip and the reader's
-    // error, which names the file.
+    // Clips: read once per path and kept until Close; ".ogg" files are Ogg Vorbis, others WAV. On a
+    // bad file returns no clip and the reader's error, which names the file.
     ClipId LoadClip(const std::filesystem::path& path, std::string& error);
     ClipId AddClip(const std::string& name, const AudioClipData& data);
     double ClipLength(ClipId clip) const;  // seconds; 0 for no clip
@@ -121,6 +132,12 @@ private:
         std::string name;
         double length = 0;
         unsigned buffer = 0;  // 0 without a device, or when OpenAL refused the data
+        // Where the buffer comes from again when a new device needs it: a WAV file, or AddClip's data.
+        std::filesystem::path wavFile;
+        std::shared_ptr<const AudioClipData> data;
+        // A streamed clip has no buffer but its whole Ogg file.
+        std::shared_ptr<const std::string> ogg;
+        int sampleRate = 0;
     };
     struct SourceState {
         ClipId clip;
@@ -130,7 +147,9 @@ private:
         bool playing = false;
         double time = 0;
         bool atListener = true;
+        glm::vec3 position{0.0f};
         unsigned voice = 0;  // the OpenAL source; 0 without a device or when none was left
+        std::unique_ptr<AudioStream> stream;  // while a streamed clip plays on the voice
     };
 
     SourceState* Find(SourceId source);
@@ -139,6 +158,13 @@ private:
     std::string OpenLoopbackDevice();
     void AdvanceSources(double seconds);
     void ApplyListener();
+    void UploadClip(LoadedClip& clip);
+    void AttachVoice(SourceState& source);
+    void ApplyVoice(SourceState& source);
+    void StartVoice(SourceState& source);
+    void PumpStreams();
+    void WatchDevice();
+    void DropDevice();
 
     AudioMode _mode = AudioMode::Off;
     std::string _deviceName;
@@ -146,6 +172,9 @@ private:
     WavWriter _recording;
     double _frameCarry = 0;
     bool _reportedNoVoices = false;
+    bool _reportedStreamFailure = false;
+    bool _lost = false;
+    double _sinceTry = 0;  // seconds mixed since the loss or the last failed try
 
     std::vector<LoadedClip> _clips;  // ClipId is the index + 1
     std::unordered_map<std::string, ClipId> _clipsByPath;

@@ -54,6 +54,41 @@ TEST_F(DeviceTest, OpensTheDefaultOrTheNullBackend) {
         ::testing::ExitedWithCode(0), "device: ");
 }
 
+// The null backend never loses itself, so the test says it did; the device that comes back is opened
+// the way the first one was.
+TEST_F(DeviceTest, ALostDeviceIsReopenedAfterTheRetryDelay) {
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            std::vector<std::string> lines;
+            Log::SetEchoToStderr(false);
+            Log::SetListener([&](std::string_view text) { lines.emplace_back(text); });
+            AudioSystem& audio = AudioSystem::Current();
+            audio.OpenDevice();
+            std::vector<std::string> problems;
+            if (audio.Mode() != AudioMode::Device) problems.push_back("not in device mode");
+            SourceId source = audio.CreateSource();
+            audio.SetClip(source, audio.AddClip("tone", test::Sine(441, 10.0)));
+            audio.Play(source);
+            audio.SimulateDeviceLoss();
+            int frames = 0;
+            while (frames < 600 && (frames == 0 || audio.IsDeviceLost())) {
+                audio.Advance(1.0 / 60);
+                ++frames;
+            }
+            // Found on the first frame, back on the first frame 3 s later.
+            if (frames != 181) problems.push_back("reopened after " + std::to_string(frames) + " frames");
+            if (audio.IsDeviceLost()) problems.push_back("still lost");
+            if (lines.size() != 2) problems.push_back(std::to_string(lines.size()) + " log lines");
+            if (!audio.IsPlaying(source)) problems.push_back("the source stopped");
+            if (!audio.SetPaused(true) || !audio.SetPaused(false)) problems.push_back("the new device cannot pause");
+            for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+            audio.Close();
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "sound is back");
+}
+
 TEST_F(DeviceTest, NoBackendMeansSilentWithOneLogLine) {
     EXPECT_EXIT(
         {

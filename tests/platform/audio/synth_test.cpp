@@ -1,6 +1,8 @@
 // The default sounds as the build wrote them, and the level measurement they were evened out with.
+// The soundtracks are lossy Ogg Vorbis, so they are checked as they decode.
 #include "Loudness.h"
 #include "Signal.h"
+#include "platform/audio/Ogg.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +21,13 @@ const std::vector<std::string> kOneShots = {
     "obleck_hit_2.wav",  "obleck_jump_1.wav", "obleck_jump_2.wav",  "obleck_jump_3.wav",
     "barrier_hit_1.wav", "barrier_hit_2.wav", "water_splash_1.wav", "water_splash_2.wav",
     "glass_broke_1.wav", "glass_broke_2.wav"};
-const std::vector<std::string> kSoundtracks = {"soundtrack_1.wav", "soundtrack_2.wav"};
+const std::vector<std::string> kSoundtracks = {"soundtrack_1.ogg", "soundtrack_2.ogg"};
 const double kMinus1Dbfs = std::pow(10.0, -1.0 / 20);
 
+// The soundtracks as the game plays them: decoded from Ogg Vorbis.
 AudioClipData Read(const std::string& file) {
-    WavReadResult read = ReadWav(kSounds / file);
+    const std::filesystem::path path = kSounds / file;
+    WavReadResult read = path.extension() == ".ogg" ? ReadOgg(path) : ReadWav(path);
     EXPECT_TRUE(read.Ok()) << read.error;
     return read.clip;
 }
