@@ -1,5 +1,5 @@
 // What --audio-out costs a frame: mixing one 1/60 s frame through the loopback device with a number
-// of sources playing, and reading a soundtrack-sized WAV.
+// of sources playing, with the shipped soundtrack streaming, and reading a soundtrack-sized WAV.
 #include "platform/audio/AudioSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -58,5 +59,31 @@ void ReadSoundtrackWav(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(ReadSoundtrackWav)->Unit(benchmark::kMillisecond);
+
+// The shipped soundtrack decoded as it plays: the frames include the refills, one every ~0.37 s of
+// music at its 22 050 Hz.
+void RenderOneFrameOfStreamedMusic(benchmark::State& state) {
+    auto& audio = oob::AudioSystem::Current();
+    if (auto error = audio.OpenLoopback(); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::string error;
+    oob::ClipId clip = audio.LoadClip(OOBLECK_SOURCE_CONTENT "/sounds/soundtrack_1.ogg", error);
+    if (!clip) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    oob::SourceId source = audio.CreateSource();
+    audio.SetClip(source, clip);
+    audio.SetLoop(source, true);
+    audio.Play(source);
+    for (auto _ : state) {
+        auto mix = audio.Render(735);
+        benchmark::DoNotOptimize(mix.data());
+    }
+    audio.Close();
+}
+BENCHMARK(RenderOneFrameOfStreamedMusic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

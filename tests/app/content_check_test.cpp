@@ -115,7 +115,8 @@ TEST(ContentCheck, ADamagedSoundtrackIsRefusedWithWhatIsWrong) {
     };
     const OggCase cases[] = {
         {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "(truncated?)"},
-        {"a byte changed", [](std::string& b) { b[b.size() / 2] ^= 0x01; }, "checksum mismatch (the file is damaged)"},
+        {"a byte changed", [](std::string& b) { b[b.size() / 2] ^= 0x01; },
+         "checksum mismatch (the file is damaged)"},
         {"a WAV under the Ogg name", [](std::string& b) { b.replace(0, 4, "RIFF"); },
          "not an Ogg file: expected \"OggS\" at the start, got bytes 52 49 46 46"},
     };

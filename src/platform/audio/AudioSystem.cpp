@@ -120,8 +120,8 @@ void AudioSystem::WatchDevice() {
         DropDevice();
         _lost = true;
         _sinceTry = 0;
-        Log::Format("audio: the sound device was lost; the game goes on silent and tries to open one "
-                    "again every {} s", kReopenSeconds);
+        Log::Format("audio: the sound device was lost; the game goes on silent and tries again every {} s",
+                    kReopenSeconds);
         return;
     }
     if (!_lost || _sinceTry < kReopenSeconds - 1e-9) return;
@@ -176,7 +176,8 @@ std::vector<float> AudioSystem::Render(int frames) {
         WatchDevice();
         for (std::size_t at = 0; _device && at < mix.size(); at += 2 * kRenderSlice) {
             PumpStreams();
-            _device->Render(std::span(mix).subspan(at, std::min<std::size_t>(2 * kRenderSlice, mix.size() - at)));
+            _device->Render(
+                std::span(mix).subspan(at, std::min<std::size_t>(2 * kRenderSlice, mix.size() - at)));
         }
         _recording.Append(mix);  // silence while the device is lost, so the file keeps the run's length
         if (_lost) _sinceTry += static_cast<double>(frames) / kLoopbackRate;

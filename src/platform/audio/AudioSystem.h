@@ -71,8 +71,9 @@ public:
 
     // A device that reports itself lost is closed with one log line; the game goes on silent, with
     // every source keeping its state, and after each kReopenSeconds of Advance (or Render) a device
-    // of the same kind is tried again, quietly when it fails. Then the clips' buffers and the sources are rebuilt, playing sources resume
-    // where their state says they are, and a line says that sound is back.
+    // of the same kind is tried again, quietly when it fails. When one opens, the clips' buffers and
+    // the sources are rebuilt, playing sources resume where their state says they are, and a line
+    // says that sound is back.
     static constexpr double kReopenSeconds = 3.0;
     bool IsDeviceLost() const { return _lost; }
     // Tests: the device reports itself lost from now on, as a pulled headset does.

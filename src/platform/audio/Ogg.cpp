@@ -56,7 +56,8 @@ std::string CheckPages(const std::string& file) {
         const std::string where = fmt::format("page {} at byte {}", page, at);
         if (size - at < kPageHeader || std::memcmp(bytes + at, "OggS", 4) != 0) {
             if (page == 0)
-                return fmt::format("not an Ogg file: expected \"OggS\" at the start, got {}", Start(bytes, size));
+                return fmt::format("not an Ogg file: expected \"OggS\" at the start, got {}",
+                                   Start(bytes, size));
             return fmt::format("{}: expected \"OggS\", got {}", where, Start(bytes + at, size - at));
         }
         const unsigned char* header = bytes + at;
@@ -82,7 +83,8 @@ std::string CheckPages(const std::string& file) {
             serial = pageSerial;
         } else {
             if (pageSerial != serial || (flags & kFlagFirst))
-                return where + ": expected one Ogg stream, got a second (multiplexed files are not supported)";
+                return where +
+                       ": expected one Ogg stream, got a second (multiplexed files are not supported)";
             if (pageSequence != sequence + 1)
                 return fmt::format("{}: expected page number {}, got {} (pages are missing)", where,
                                    sequence + 1, pageSequence);
@@ -92,7 +94,9 @@ std::string CheckPages(const std::string& file) {
         if (flags & kFlagLast) {
             if (at == size) return {};
             if (size - at >= 4 && std::memcmp(bytes + at, "OggS", 4) == 0)
-                return fmt::format("expected one Ogg stream, got a second after byte {} (chained files are not supported)", at);
+                return fmt::format(
+                    "expected one Ogg stream, got a second after byte {} (chained files are not supported)",
+                    at);
             return fmt::format("{} bytes after the stream's last page", size - at);
         }
     }
@@ -129,7 +133,8 @@ OggFile ParseOggFile(std::string bytes, std::string_view name) {
 
 OggFile ReadOggFile(const std::filesystem::path& path) {
     std::string error;
-    std::optional<std::string> bytes = ReadInputFile(path, error, {.maxBytes = 16u << 20, .mayBeEmpty = false});
+    std::optional<std::string> bytes =
+        ReadInputFile(path, error, {.maxBytes = 16u << 20, .mayBeEmpty = false});
     if (!bytes) {
         OggFile file;
         file.error = std::move(error);
@@ -155,7 +160,8 @@ WavReadResult Decode(const OggFile& file, std::string_view name) {
     std::vector<std::int16_t> pcm(file.frames * static_cast<std::size_t>(file.channels));
     const std::size_t frames = decoder->Read(pcm);
     if (decoder->Failed() || frames < file.frames) {
-        result.error = fmt::format("{}: the audio is damaged after frame {} of {}", name, frames, file.frames);
+        result.error =
+            fmt::format("{}: the audio is damaged after frame {} of {}", name, frames, file.frames);
         return result;
     }
     result.clip.sampleRate = file.sampleRate;

@@ -71,9 +71,7 @@ OggDecoder::OggDecoder(std::shared_ptr<const std::string> bytes, stb_vorbis* vor
     stb_vorbis_get_error(_vorbis);  // finding the length may leave a harmless one behind
 }
 
-OggDecoder::~OggDecoder() {
-    stb_vorbis_close(_vorbis);
-}
+OggDecoder::~OggDecoder() { stb_vorbis_close(_vorbis); }
 
 std::size_t OggDecoder::Read(std::span<std::int16_t> interleaved) {
     if (_failed || _channels <= 0) return 0;
@@ -93,8 +91,9 @@ std::size_t OggDecoder::Read(std::span<std::int16_t> interleaved) {
 
 bool OggDecoder::Seek(std::uint64_t frame) {
     if (_failed) return false;
-    const bool ok = frame == 0 ? stb_vorbis_seek_start(_vorbis) != 0
-                               : frame < _frames && stb_vorbis_seek(_vorbis, static_cast<unsigned>(frame)) != 0;
+    const bool ok = frame == 0
+                        ? stb_vorbis_seek_start(_vorbis) != 0
+                        : frame < _frames && stb_vorbis_seek(_vorbis, static_cast<unsigned>(frame)) != 0;
     stb_vorbis_get_error(_vorbis);
     return ok;
 }

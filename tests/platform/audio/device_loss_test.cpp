@@ -48,7 +48,9 @@ protected:
         Log::SetListener(nullptr);
         Log::SetEchoToStderr(true);
     }
-    std::vector<float> RenderSeconds(double seconds) { return _audio.Render(static_cast<int>(seconds * kRate)); }
+    std::vector<float> RenderSeconds(double seconds) {
+        return _audio.Render(static_cast<int>(seconds * kRate));
+    }
 
     AudioSystem& _audio = AudioSystem::Current();
     test::TempDir _temp{"loss"};

@@ -81,7 +81,8 @@ TEST_F(DeviceTest, ALostDeviceIsReopenedAfterTheRetryDelay) {
             if (audio.IsDeviceLost()) problems.push_back("still lost");
             if (lines.size() != 2) problems.push_back(std::to_string(lines.size()) + " log lines");
             if (!audio.IsPlaying(source)) problems.push_back("the source stopped");
-            if (!audio.SetPaused(true) || !audio.SetPaused(false)) problems.push_back("the new device cannot pause");
+            if (!audio.SetPaused(true) || !audio.SetPaused(false))
+                problems.push_back("the new device cannot pause");
             for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
             audio.Close();
             Finish(problems);

@@ -30,7 +30,8 @@ std::string Encode(const AudioClipData& clip, float quality = 0.4f) {
 
 AudioClipData Stereo(const AudioClipData& left, const AudioClipData& right) {
     AudioClipData clip{left.sampleRate, 2, {}};
-    for (std::size_t i = 0; i < left.samples.size(); ++i) clip.samples.insert(clip.samples.end(), {left.samples[i], right.samples[i]});
+    for (std::size_t i = 0; i < left.samples.size(); ++i)
+        clip.samples.insert(clip.samples.end(), {left.samples[i], right.samples[i]});
     return clip;
 }
 
@@ -66,7 +67,8 @@ TEST(Ogg, EncodedClipsDecodeToTheirLengthRateAndSound) {
         EXPECT_GT(SignalToError(c.clip, read.clip), 15.0);
         if (c.clip.channels == 2) {
             // The channels stay apart: the right one is half as loud.
-            EXPECT_NEAR(test::Rms(test::Channel(read.clip.samples, 1)) / test::Rms(test::Channel(read.clip.samples, 0)),
+            EXPECT_NEAR(test::Rms(test::Channel(read.clip.samples, 1)) /
+                            test::Rms(test::Channel(read.clip.samples, 0)),
                         0.5, 0.05);
         }
     }
@@ -114,12 +116,14 @@ TEST(Ogg, DamagedFilesAreRefusedWithTheirNameAndWhatIsWrong) {
         const char* expected;
     };
     const Case cases[] = {
-        {"empty", [] { return std::string(); }, "not an Ogg file: expected \"OggS\" at the start, got nothing"},
+        {"empty", [] { return std::string(); },
+         "not an Ogg file: expected \"OggS\" at the start, got nothing"},
         {"a WAV file", [] { return std::string("RIFF\x24\0\0\0WAVEfmt ", 16); },
          "not an Ogg file: expected \"OggS\" at the start, got bytes 52 49 46 46"},
         {"cut in the middle of a page", [&] { return good.substr(0, pages[2].at + pages[2].length / 2); },
          "(truncated?)"},
-        {"cut between pages", [&] { return good.substr(0, pages[3].at); }, "ends without its last page (truncated?)"},
+        {"cut between pages", [&] { return good.substr(0, pages[3].at); },
+         "ends without its last page (truncated?)"},
         {"a byte changed",
          [&] {
              std::string bad = good;
@@ -127,8 +131,7 @@ TEST(Ogg, DamagedFilesAreRefusedWithTheirNameAndWhatIsWrong) {
              return bad;
          },
          "page 3 at byte"},
-        {"a page left out",
-         [&] { return good.substr(0, pages[2].at) + good.substr(pages[3].at); },
+        {"a page left out", [&] { return good.substr(0, pages[2].at) + good.substr(pages[3].at); },
          "expected page number 2, got 3 (pages are missing)"},
         {"something after the end", [&] { return good + "junk"; }, "4 bytes after the stream's last page"},
         {"two files one after the other", [&] { return good + good; }, "got a second"},

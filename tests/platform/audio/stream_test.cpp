@@ -75,7 +75,8 @@ TEST_F(StreamTest, StreamedClipMixesExactlyLikeItsDecodedSamples) {
         };
         const std::vector<float> streamed = mix(true);
         const std::size_t end = static_cast<std::size_t>(c.clip.LengthSeconds() / c.pitch * kRate);
-        EXPECT_GT(Rms(Channel(streamed, 0, end - kRate / 2, kRate / 4)), 0.1) << "still sounding near the end";
+        EXPECT_GT(Rms(Channel(streamed, 0, end - kRate / 2, kRate / 4)), 0.1)
+            << "still sounding near the end";
         EXPECT_EQ(Peak(Channel(streamed, 0, end + kSettle)), 0.0f) << "and silent after it";
         EXPECT_EQ(streamed, mix(false));
     }
