@@ -316,6 +316,8 @@ void AudioDevice::SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 u
     alListenerfv(AL_ORIENTATION, orientation);
 }
 
+void AudioDevice::SetMasterGain(float gain) { alListenerf(AL_GAIN, gain); }
+
 bool AudioDevice::SetPaused(bool paused) {
     if (IsLoopback() || !alcIsExtensionPresent(_device, "ALC_SOFT_pause_device")) return false;
     auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(_device, "alcDevicePauseSOFT"));

@@ -65,6 +65,8 @@ public:
     void Play(ALuint source);
     void Stop(ALuint source);
     void SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+    // Scales every voice at once (the listener's gain): 0 mutes the whole mix.
+    void SetMasterGain(float gain);
     // Holds every voice where it is (the game's pause); false when the device cannot pause.
     bool SetPaused(bool paused);
 

@@ -448,7 +448,14 @@ void AudioSystem::SetListener(glm::vec3 position, glm::vec3 forward, glm::vec3 u
 }
 
 void AudioSystem::ApplyListener() {
-    if (_device) _device->SetListener(_listenerPosition, _listenerForward, _listenerUp);
+    if (!_device) return;
+    _device->SetListener(_listenerPosition, _listenerForward, _listenerUp);
+    _device->SetMasterGain(_muted ? 0.0f : 1.0f);
+}
+
+void AudioSystem::SetMuted(bool muted) {
+    _muted = muted;
+    ApplyListener();
 }
 
 bool AudioSystem::SetPaused(bool paused) {

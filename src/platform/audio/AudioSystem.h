@@ -128,6 +128,11 @@ public:
     // need nothing (false), since they only move on with Advance, which a paused game does not call.
     bool SetPaused(bool paused);
 
+    // All sound off or on again (the player's M key). Kept across Open and Close, so it may be set
+    // before a mode opens; sources go on playing silently, so unmuting resumes them where they are.
+    void SetMuted(bool muted);
+    bool Muted() const { return _muted; }
+
 private:
     struct LoadedClip {
         std::string name;
@@ -176,6 +181,7 @@ private:
     bool _reportedStreamFailure = false;
     bool _lost = false;
     double _sinceTry = 0;  // seconds mixed since the loss or the last failed try
+    bool _muted = false;
 
     std::vector<LoadedClip> _clips;  // ClipId is the index + 1
     std::unordered_map<std::string, ClipId> _clipsByPath;
