@@ -32,6 +32,40 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
 
 }  // namespace
 
+void Content::CheckFile(const std::string& rel, ContentErrors& errors) {
+    const auto& loaders = _registry.Loaders();
+    const auto claimed =
+        std::find_if(loaders.begin(), loaders.end(), [&](const AssetLoaderEntry& loader) {
+            return std::any_of(loader.checkPatterns.begin(), loader.checkPatterns.end(),
+                               [&](const std::string& pattern) { return GlobMatch(pattern, rel); });
+        });
+    if (claimed != loaders.end()) {
+        LoadTop(claimed->type, rel, errors);
+        return;
+    }
+    if (fs::path(rel).extension() != ".json") return;
+    std::string problem;
+    const auto path = ResolveContentPath(_root, rel, problem);
+    if (!path) {
+        errors.push_back({Display(rel), "", problem});
+        return;
+    }
+    const auto parsed = ReadContentJson(*path, Display(rel), errors);
+    if (!parsed) return;
+    if (parsed->contains("objects")) {
+        CompileSceneFile(rel, &*parsed, errors);
+    } else if (parsed->contains("object")) {
+        Load(typeid(Template), *path, &*parsed, errors, nullptr);
+    } else if (parsed->contains("type")) {
+        Load(typeid(void), *path, &*parsed, errors, nullptr);
+    } else {
+        errors.push_back(
+            {Display(rel), "",
+             "not a scene {\"objects\": [...]}, a template {\"object\": {...}} or a data asset "
+             "{\"type\": ...}"});
+    }
+}
+
 ContentErrors Content::CheckAll() {
     ContentErrors errors;
     std::error_code ec;
@@ -47,39 +81,7 @@ ContentErrors Content::CheckAll() {
         }
     }
     std::sort(files.begin(), files.end());
-    for (const auto& rel : files) {
-        const auto& loaders = _registry.Loaders();
-        const auto claimed =
-            std::find_if(loaders.begin(), loaders.end(), [&](const AssetLoaderEntry& loader) {
-                return std::any_of(loader.checkPatterns.begin(), loader.checkPatterns.end(),
-                                   [&](const std::string& pattern) { return GlobMatch(pattern, rel); });
-            });
-        if (claimed != loaders.end()) {
-            LoadTop(claimed->type, rel, errors);
-            continue;
-        }
-        if (fs::path(rel).extension() != ".json") continue;
-        std::string problem;
-        const auto path = ResolveContentPath(_root, rel, problem);
-        if (!path) {
-            errors.push_back({Display(rel), "", problem});
-            continue;
-        }
-        const auto parsed = ReadContentJson(*path, Display(rel), errors);
-        if (!parsed) continue;
-        if (parsed->contains("objects")) {
-            CompileSceneFile(rel, &*parsed, errors);
-        } else if (parsed->contains("object")) {
-            Load(typeid(Template), *path, &*parsed, errors, nullptr);
-        } else if (parsed->contains("type")) {
-            Load(typeid(void), *path, &*parsed, errors, nullptr);
-        } else {
-            errors.push_back(
-                {Display(rel), "",
-                 "not a scene {\"objects\": [...]}, a template {\"object\": {...}} or a data asset "
-                 "{\"type\": ...}"});
-        }
-    }
+    for (const auto& rel : files) CheckFile(rel, errors);
     RemoveRepeatedErrors(errors);
     return errors;
 }

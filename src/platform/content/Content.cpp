@@ -108,6 +108,13 @@ SceneObject& Content::Instantiate(const Template& templ, Scene& scene) {
     return content_detail::BuildCopy(templ, scene, nullptr);
 }
 
+std::string Content::PathOf(const void* asset) const {
+    for (const auto& [key, entry] : _cache) {
+        if (entry.value && entry.value->object.get() == asset) return key.substr(key.find(':') + 1);
+    }
+    return {};
+}
+
 std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_view relPath,
                                             ContentErrors& errors) {
     std::string problem;

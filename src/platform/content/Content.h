@@ -60,6 +60,11 @@ public:
     // Checks every JSON file under the root (scenes, templates, data assets) and every file a loader
     // claims; all their errors, each once.
     ContentErrors CheckAll();
+    // CheckAll's check of one file, by what it holds or the loader that claims it; errors appended.
+    void CheckFile(const std::string& relPath, ContentErrors& errors);
+
+    // The file an asset or template loaded here came from (relative to the root), or empty.
+    std::string PathOf(const void* asset) const;
 
 private:
     struct CacheEntry {
