@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 namespace oob {
@@ -79,6 +80,7 @@ void FileWatcher::RemoveTree(const std::string& rel) {
 
 FileWatcher::Changes FileWatcher::Poll() {
     Changes changes;
+    std::set<std::string> appeared;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
         const ssize_t length = read(_fd, buffer, sizeof buffer);
@@ -108,6 +110,13 @@ FileWatcher::Changes FileWatcher::Poll() {
                     // Its watches would go on reporting under the old name.
                     RemoveTree(rel);
                 }
+                continue;
+            }
+            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                appeared.insert(rel);
+            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && appeared.erase(rel)) {
+                // Came and went within these events: a tool's temporary file, nothing to check.
+                std::erase(changes.files, rel);
                 continue;
             }
             changes.files.push_back(rel);

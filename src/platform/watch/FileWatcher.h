@@ -28,7 +28,8 @@ public:
 
     // What changed since the last call. Editors' own files (hidden ones, "name~" backups) are left out.
     // A file written in place counts once it is closed, a file saved by renaming a temporary one over
-    // it when the rename lands, so a half-written file is never reported.
+    // it when the rename lands, so a half-written file is never reported; a file that came and went
+    // within one poll (that temporary) is not reported at all.
     Changes Poll();
 
 private:

@@ -65,6 +65,12 @@ TEST_F(FileWatcherTest, ReportsEachWayOfSavingOnceAndLeavesEditorsFilesOut) {
              fs::remove(r / "levels/a.json~");
          },
          {"levels/a.json"}},
+        {"a tool's visible temporary renamed over it",
+         [](const fs::path& r, const fs::path&) {
+             Write(r / "levels/sedX1b2c3", "{}");
+             fs::rename(r / "levels/sedX1b2c3", r / "levels/a.json");
+         },
+         {"levels/a.json"}},
         {"a new file", [](const fs::path& r, const fs::path&) { Write(r / "b.json", "{}"); }, {"b.json"}},
         {"removed", [](const fs::path& r, const fs::path&) { fs::remove(r / "levels/a.json"); }, {"levels/a.json"}},
         {"moved in from outside",
