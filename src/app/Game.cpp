@@ -23,7 +23,9 @@
 #include "ui/Panel.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +124,7 @@ bool Game::Start(const Options& given, std::ostream& err) {
         _options.levels = 1;
     }
     const Options& options = _options;
+    _err = &err;
     std::string error;
     // Everything named on the command line is checked before anything is opened or written.
     if (!CheckArguments(options, err)) return false;
@@ -144,6 +147,11 @@ bool Game::Start(const Options& given, std::ostream& err) {
     }
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
     Store::SetCurrent(_store.get());
+    _settingsFile = dataDir / Settings::kFileName;
+    notice.clear();
+    _settings = Settings::Load(_settingsFile, &notice);
+    if (!notice.empty()) err << "oobleck: " << notice << "\n";
+    AudioSystem::Current().SetMuted(_settings.Muted());
 
     if (!options.audioOut.empty()) {
         if (error = AudioSystem::Current().OpenLoopback(options.audioOut); !error.empty()) {
@@ -237,6 +245,13 @@ bool Game::Start(const Options& given, std::ostream& err) {
     // After the physics world's own step, so the hash sees where this step left the bodies.
     PhysicsWorld::Of(*_scene);
     _scene->AddFixedStepSystem([this] { TraceStepHash(); });
+    if (options.watch) {
+        _watcher = FileWatcher::Create(root, &error);
+        if (!_watcher) {
+            err << "oobleck: " << error << " (--watch)\n";
+            return false;
+        }
+    }
     _started = true;
     return true;
 }
@@ -383,7 +398,46 @@ void Game::Autoplay() {
     }
 }
 
+void Game::ToggleMute() {
+    _settings.SetMuted(!_settings.Muted());
+    AudioSystem::Current().SetMuted(_settings.Muted());
+    Trace::Emit("mute", {{"muted", _settings.Muted()}});
+    if (const std::string error = _settings.Save(_settingsFile); !error.empty())
+        Log::Format("settings: {}; the sound stays {} for this run only", error, _settings.Muted() ? "off" : "on");
+}
+
+void Game::Watch() {
+    if (!_watcher) return;
+    const FileWatcher::Changes changes = _watcher->Poll();
+    if (!changes.Empty()) {
+        _reload.changed.insert(_reload.changed.end(), changes.files.begin(), changes.files.end());
+        _reload.everything = _reload.everything || changes.overflowed;
+        _reloadPending = true;
+        return;
+    }
+    if (!_reloadPending) return;
+    _reloadPending = false;
+    ReloadRequest request = std::exchange(_reload, {});
+    request.sceneFile = _options.scene;
+    std::sort(request.changed.begin(), request.changed.end());
+    request.changed.erase(std::unique(request.changed.begin(), request.changed.end()), request.changed.end());
+    const std::string files = request.everything ? std::string("(events lost)") : fmt::format("{}", fmt::join(request.changed, ", "));
+
+    const ContentErrors errors = ReloadLevel(*_scene, _content, _registry, request);
+    if (errors.empty()) {
+        _watchMessage.clear();
+        Trace::Emit("reload", {{"files", files}, {"ok", true}});
+        Log::Format("watch: {} saved; level rebuilt", files);
+        OnContentReloaded.Raise(request.changed);
+        return;
+    }
+    _watchMessage = FormatErrors(errors);
+    Trace::Emit("reload", {{"files", files}, {"ok", false}, {"errors", _watchMessage}});
+    *_err << "oobleck: " << files << " saved; the level stays as it was:\n" << _watchMessage << std::flush;
+}
+
 void Game::Frame(double realFrameTime) {
+    Watch();
     const double timeScale = _scene->GetTime().timeScale;
     ApplyScriptedInput(_scene->GetTime().frameCount + 1);
     Autoplay();

@@ -5,11 +5,15 @@
 
 #include "app/Autoplayer.h"
 #include "app/InputScript.h"
+#include "app/LevelReload.h"
 #include "app/Options.h"
+#include "app/Settings.h"
 #include "platform/content/Content.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/store/Store.h"
+#include "platform/watch/FileWatcher.h"
 
 #include <glm/vec2.hpp>
 
@@ -29,7 +33,8 @@ std::string ReplayPath(const std::string& levelTemplate);
 
 class Game {
 public:
-    // Null with the message written to err (and exitCode set) when it cannot start.
+    // Null with the message written to err (and exitCode set) when it cannot start. With --watch, err
+    // also gets the errors of bad saves, so it must outlive the game.
     static std::unique_ptr<Game> Create(const Options& options, std::ostream& err, int& exitCode);
     ~Game();
 
@@ -53,6 +58,17 @@ public:
     int CloseOutputs(std::ostream& err);
 
     int Won() const { return _won; }
+
+    // The M key: all sound off or on again, written to the settings file at once (a failed write is
+    // logged; the game goes on).
+    void ToggleMute();
+    bool Muted() const { return _settings.Muted(); }
+
+    // --watch: what is wrong with the last save, one error a line, for the screen; empty when the
+    // content on disk is the content being played.
+    const std::string& WatchMessage() const { return _watchMessage; }
+    // Raised after a rebuild with the files saved (the window reloads the shaders among them).
+    Event<const std::vector<std::string>&> OnContentReloaded;
     int Failed() const { return _failed; }
     // With --benchmark: the level template whose replay plays.
     const std::string& ReplayLevel() const { return _replayLevel; }
@@ -70,6 +86,8 @@ private:
     void Autoplay();
     void TraceStepHash();
     bool ReadReplay(const std::filesystem::path& root, std::ostream& err);
+    // Once a frame with --watch: the saves noticed, acted on in the first frame without new ones.
+    void Watch();
     glm::vec2 ToPixels(glm::vec2 position01) const;
 
     Options _options;
@@ -90,6 +108,13 @@ private:
     int _won = 0;
     int _failed = 0;
     bool _finished = false;
+    std::ostream* _err = nullptr;
+    Settings _settings;
+    std::filesystem::path _settingsFile;
+    std::unique_ptr<FileWatcher> _watcher;
+    ReloadRequest _reload;
+    bool _reloadPending = false;
+    std::string _watchMessage;
     bool _started = false;
     std::string _replayLevel;
 };

@@ -115,6 +115,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
            "and print frame-time figures")
         ->type_name("[LEVEL]")
         ->expected(0, 1);
+    app.add_flag("--watch", o.watch,
+                 "rebuild the level whenever a file under the content folder is saved; a bad save is shown "
+                 "on screen and on stderr, and the level stays as it was");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

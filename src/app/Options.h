@@ -28,6 +28,7 @@ struct Options {
     std::string fontFile;  // empty: DejaVu Sans Bold from the system's fonts
     bool fps = false;
     bool check = false;
+    bool watch = false;  // rebuild the level when a content file is saved
     bool profile = false;
     std::string compute;  // "cpu" or "gl"; empty: GL where the context has compute, else CPU
     // Headless: frame hitchFrame (1 is the first) lasts hitchSeconds instead of 1/60 s; -1: none.
