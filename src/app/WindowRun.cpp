@@ -10,6 +10,7 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,50 @@ void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, double frameSecond
                                 {8, static_cast<float>(viewport.height) - size * 1.6f, 400, size * 1.4f},
                                 TextAlign::Left, glm::vec4(1, 1, 0.6f, 1));
     draw.GetRenderer().EndFrame();
+}
+
+// Breaks each line at spaces or slashes so that none is longer than maxChars; at most maxLines.
+std::string Wrap(const std::string& text, std::size_t maxChars, std::size_t maxLines) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + begin, end - begin);
+        while (line.size() > maxChars) {
+            std::size_t cut = line.find_last_of(" /", maxChars);
+            cut = cut == std::string_view::npos || cut == 0 ? maxChars : cut + 1;
+            lines.emplace_back(line.substr(0, cut));
+            line.remove_prefix(cut);
+        }
+        lines.emplace_back(line);
+        begin = end + 1;
+    }
+    if (lines.size() > maxLines) {
+        const std::size_t more = lines.size() - maxLines + 1;
+        lines.resize(maxLines - 1);
+        lines.push_back(fmt::format("... {} more lines on stderr", more));
+    }
+    return fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+// --watch's report of a bad save, over the top of the picture until the next good save.
+void DrawWatchMessage(SceneRenderer& draw, Viewport viewport, const std::string& message) {
+    constexpr std::size_t kMaxLines = 12;
+    const float width = static_cast<float>(viewport.width);
+    const float height = static_cast<float>(viewport.height);
+    const float size = std::max(13.0f, height * 0.017f);
+    // DejaVu Sans Bold averages a little under 0.65 em a character.
+    const auto perLine = static_cast<std::size_t>(std::max(20.0f, (width - size) / (size * 0.65f)));
+    const std::string text = Wrap("Content error, the level is unchanged:\n" + message, perLine, kMaxLines);
+    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    const float boxHeight = std::min(height, (lines + 1) * size * 1.3f);
+    const std::vector<TextRun> runs{TextRun::Text(text)};
+    Renderer& renderer = draw.GetRenderer();
+    renderer.DrawQuad({{0, height - boxHeight, width, boxHeight}, glm::vec4(0.3f, 0.03f, 0.03f, 0.88f), {}, 1});
+    renderer.DrawText(draw.GetFont(), runs, size, {size * 0.5f, height - boxHeight, width - size, boxHeight},
+                      TextAlign::Left, glm::vec4(1, 0.95f, 0.9f, 1));
+    renderer.EndFrame();
 }
 
 std::string ScreenshotName(const std::filesystem::path& dir) {
@@ -109,6 +155,17 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
     FrameReport ownReport;
     if (!report) report = &ownReport;
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    // Materials name their shaders, which the renderer compiled once: a saved one is compiled again.
+    game.OnContentReloaded.Add([&draw](const std::vector<std::string>& files) {
+        for (const std::string& file : files) {
+            const std::filesystem::path path(file);
+            if (path.parent_path() != "shaders" || (path.extension() != ".vert" && path.extension() != ".frag")) continue;
+            const std::string name = path.stem().string();
+            std::string problem;
+            if (draw->GetRenderer().HasShader(name) && !draw->GetRenderer().LoadShader(name, &problem))
+                Log::Format("watch: {}", problem);
+        }
+    });
 
     bool paused = false;
     bool wasPaused = false;
@@ -141,6 +198,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
                 case WindowEventKind::FocusLost:
                 case WindowEventKind::Minimised: paused = true; break;
                 case WindowEventKind::KeyF12: screenshotKey = true; break;
+                case WindowEventKind::KeyM: game.ToggleMute(); break;
                 case WindowEventKind::QuitRequested: quit = true; break;
                 default: break;
             }
@@ -157,6 +215,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         const Clock::time_point drawStart = Clock::now();
         draw->Draw(game.GetScene(), viewport, static_cast<float>(game.GetScene().FixedStepBlend()));
         if (paused) DrawPauseOverlay(*draw, viewport);
+        if (!game.WatchMessage().empty()) DrawWatchMessage(*draw, viewport, game.WatchMessage());
         if (options.fps) DrawFrameCounter(*draw, viewport, shownFrameTime);
 
         if (!shotTaken && game.GetScene().GetTime().realTime + 1e-9 >= options.screenshotAt) {

@@ -84,6 +84,9 @@ void EventTranslator::Translate(const SDL_Event& event, glm::ivec2 windowSize, g
                 case SDLK_F12:
                     out.push_back({WindowEventKind::KeyF12, _lastPosition});
                     break;
+                case SDLK_m:
+                    out.push_back({WindowEventKind::KeyM, _lastPosition});
+                    break;
                 default:
                     break;
             }

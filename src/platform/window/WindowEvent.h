@@ -19,6 +19,7 @@ enum class WindowEventKind {
     Restored,
     QuitRequested,
     Resized,
+    KeyM,
 };
 
 struct WindowEvent {

@@ -70,7 +70,8 @@ struct Scenario {
 std::string Describe(K kind) {
     const char* names[] = {"PointerDown", "PointerUp", "PointerMove",   "KeyEscape",
                            "KeyF11",      "KeyF12",    "FocusLost",     "FocusGained",
-                           "Minimised",   "Restored",  "QuitRequested", "Resized"};
+                           "Minimised",   "Restored",  "QuitRequested", "Resized",
+                           "KeyM"};
     return names[int(kind)];
 }
 
@@ -142,13 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         Scenario{"KeysWindowChangesAndQuit",
                  {Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYDOWN, SDLK_F12),
-                  Key(SDL_KEYDOWN, SDLK_a), WindowChange(SDL_WINDOWEVENT_FOCUS_LOST),
+                  Key(SDL_KEYDOWN, SDLK_a), Key(SDL_KEYDOWN, SDLK_m), WindowChange(SDL_WINDOWEVENT_FOCUS_LOST),
                   WindowChange(SDL_WINDOWEVENT_MINIMIZED), WindowChange(SDL_WINDOWEVENT_RESTORED),
                   WindowChange(SDL_WINDOWEVENT_FOCUS_GAINED), WindowChange(SDL_WINDOWEVENT_SIZE_CHANGED),
                   SDL_Event{SDL_QUIT}},
                  {{K::KeyEscape},
                   {K::KeyF11},
                   {K::KeyF12},
+                  {K::KeyM},
                   {K::FocusLost},
                   {K::Minimised},
                   {K::Restored},
