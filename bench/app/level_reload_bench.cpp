@@ -10,6 +10,7 @@
 #include "platform/store/Store.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <memory>
 
@@ -47,8 +48,13 @@ void Reload(benchmark::State& state) {
             state.SkipWithError("main.json did not load");
         } else {
             LevelManager& levels = LevelManager::Default();
-            const std::string file = levels.Levels[static_cast<std::size_t>(busiest)].LevelTemplate->Path();
-            state.SetLabel(file + ", " + std::to_string(levels.Levels[static_cast<std::size_t>(busiest)].LevelTemplate->ObjectCount()) + " objects");
+            const Level& level = levels.Levels[static_cast<std::size_t>(busiest)];
+            // The file saved: the level itself, the tuning every level reads, or the level's sky material.
+            const std::string saved[] = {level.LevelTemplate->Path(), "data/game_data.json",
+                                         content->PathOf(level.SkyboxMaterial.get())};
+            const std::string& file = saved[state.range(0)];
+            state.SetLabel(fmt::format("{} ({} objects), {} saved", level.LevelTemplate->Path(),
+                                       level.LevelTemplate->ObjectCount(), file));
             const ReloadRequest request{kGameScene, {file}, false};
             for (auto _ : state) {
                 if constexpr (kCheck) {
@@ -68,11 +74,11 @@ void Reload(benchmark::State& state) {
 
 // What a designer waits for after a save: the checks and the build.
 void BM_WatchReloadBusiestLevel(benchmark::State& state) { Reload<true>(state); }
-BENCHMARK(BM_WatchReloadBusiestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchReloadBusiestLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The build alone, from templates already checked (as a restart does it).
 void BM_RebuildBusiestLevel(benchmark::State& state) { Reload<false>(state); }
-BENCHMARK(BM_RebuildBusiestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildBusiestLevel)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oob

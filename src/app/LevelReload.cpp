@@ -35,6 +35,7 @@ std::vector<ScriptableInitializer*> Initializers(Scene& scene) {
 ContentErrors ReloadLevel(Scene& scene, std::unique_ptr<Content>& content, const TypeRegistry& registry,
                           const ReloadRequest& request) {
     auto fresh = std::make_unique<Content>(content->Root(), registry);
+    if (!request.everything) fresh->KeepUnchanged(*content, request.changed);
     ContentErrors errors;
     if (request.everything) {
         errors = fresh->CheckAll();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
+#include <set>
 
 #include "platform/content/JsonFile.h"
 #include "platform/content/NeedsCheck.h"
@@ -115,6 +117,40 @@ std::string Content::PathOf(const void* asset) const {
     return {};
 }
 
+void Content::KeepUnchanged(const Content& previous, const std::vector<std::string>& changed) {
+    const auto fileOf = [](const std::string& key) { return key.substr(key.find(':') + 1); };
+    const auto folderOf = [](const std::string& file) { return fs::path(file).parent_path().generic_string(); };
+    std::set<std::string> readByLoaders;
+    for (const auto& [key, entry] : previous._cache)
+        if (!key.starts_with("template:") && !key.starts_with("asset:")) readByLoaders.insert(fileOf(key));
+    const std::set<std::string> changedFiles(changed.begin(), changed.end());
+    // Changed files a loader may have read beside its own: JSON that no loader claimed (a model's
+    // ragdoll file). Anything else but JSON (an image, a shader) may be read by any loader.
+    std::set<std::string> sideFolders;
+    bool onlyJson = true;
+    for (const std::string& file : changed) {
+        onlyJson = onlyJson && fs::path(file).extension() == ".json";
+        if (!readByLoaders.count(file)) sideFolders.insert(folderOf(file));
+    }
+    std::map<std::string, bool> stale;
+    // Depth-first over what each file asked for; loads never form cycles, the loader refuses them.
+    const std::function<bool(const std::string&)> isStale = [&](const std::string& file) {
+        if (const auto known = stale.find(file); known != stale.end()) return known->second;
+        bool result = changedFiles.count(file) != 0 ||
+                      (readByLoaders.count(file) != 0 && (!onlyJson || sideFolders.count(folderOf(file)) != 0));
+        if (const auto uses = previous._uses.find(file); !result && uses != previous._uses.end())
+            result = std::any_of(uses->second.begin(), uses->second.end(), isStale);
+        stale[file] = result;
+        return result;
+    };
+    for (const auto& [key, entry] : previous._cache) {
+        const std::string file = fileOf(key);
+        if (entry.state != CacheEntry::State::Ready || isStale(file)) continue;
+        _cache.emplace(key, entry);
+        if (const auto uses = previous._uses.find(file); uses != previous._uses.end()) _uses.insert(*uses);
+    }
+}
+
 std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_view relPath,
                                             ContentErrors& errors) {
     std::string problem;
@@ -156,6 +192,10 @@ std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPa
                              : loader   ? std::string(loader->type.name()) + ":"
                                         : "asset:") +
                             path.rel;
+    if (!_loading.empty()) {
+        auto& uses = _uses[_loading.back()];
+        if (std::find(uses.begin(), uses.end(), path.rel) == uses.end()) uses.push_back(path.rel);
+    }
     auto [it, fresh] = _cache.try_emplace(key);
     CacheEntry& entry = it->second;
     if (!fresh && entry.state == CacheEntry::State::Loading) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -66,6 +67,13 @@ public:
     // The file an asset or template loaded here came from (relative to the root), or empty.
     std::string PathOf(const void* asset) const;
 
+    // Takes over what previous (a loader of the same root and registry) loaded well from files that
+    // are not among changed and do not name one, so checking a save re-reads only what it touches.
+    // A file one of the registry's loaders read (a model, a sound, a material, a shader) may depend on
+    // files the loader opened itself: it is taken over only when every changed file is JSON and none
+    // of its folder is a JSON file that no loader claimed (a model's ragdoll file beside it).
+    void KeepUnchanged(const Content& previous, const std::vector<std::string>& changed);
+
 private:
     struct CacheEntry {
         enum class State { Loading, Ready, Failed } state = State::Loading;
@@ -91,6 +99,7 @@ private:
     const TypeRegistry& _registry;
     std::map<std::string, CacheEntry> _cache;
     std::vector<std::string> _loading;  // files being loaded now, outermost first
+    std::map<std::string, std::vector<std::string>> _uses;  // file -> the files its load asked for
 };
 
 // The scene the game starts from, relative to the content root.
