@@ -1,5 +1,10 @@
 // --watch's rebuild of the busiest level in the shipped level list: the fresh checks of the saved
 // file and the scene with every level it lists, then the level built again at Start.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <memory>
+
 #include "app/GameTypes.h"
 #include "app/LevelReload.h"
 #include "game/LevelManager.h"
@@ -8,11 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/store/Store.h"
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
-
-#include <memory>
 
 namespace oob {
 namespace {
@@ -24,7 +24,8 @@ int BuildBusiestLevel(Content& content, Scene& scene) {
     int busiest = 0;
     for (int i = 0; i < static_cast<int>(levels.Levels.size()); ++i) {
         const auto& templ = levels.Levels[static_cast<std::size_t>(i)].LevelTemplate;
-        if (templ && templ->ObjectCount() > levels.Levels[static_cast<std::size_t>(busiest)].LevelTemplate->ObjectCount())
+        if (templ && templ->ObjectCount() >
+                         levels.Levels[static_cast<std::size_t>(busiest)].LevelTemplate->ObjectCount())
             busiest = i;
     }
     levels.SelectLevel(busiest, false);
@@ -58,7 +59,8 @@ void Reload(benchmark::State& state) {
             const ReloadRequest request{kGameScene, {file}, false};
             for (auto _ : state) {
                 if constexpr (kCheck) {
-                    if (!ReloadLevel(scene, content, registry, request).empty()) state.SkipWithError("the reload failed");
+                    if (!ReloadLevel(scene, content, registry, request).empty())
+                        state.SkipWithError("the reload failed");
                 } else {
                     levels.RestartLevel();
                 }

@@ -421,7 +421,8 @@ void Game::Watch() {
     request.sceneFile = _options.scene;
     std::sort(request.changed.begin(), request.changed.end());
     request.changed.erase(std::unique(request.changed.begin(), request.changed.end()), request.changed.end());
-    const std::string files = request.everything ? std::string("(events lost)") : fmt::format("{}", fmt::join(request.changed, ", "));
+    const std::string files =
+        request.everything ? std::string("(events lost)") : fmt::format("{}", fmt::join(request.changed, ", "));
 
     const ContentErrors errors = ReloadLevel(*_scene, _content, _registry, request);
     if (errors.empty()) {

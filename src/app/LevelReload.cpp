@@ -1,20 +1,20 @@
 #include "app/LevelReload.h"
 
-#include "game/LevelManager.h"
-#include "game/ScriptableInitializer.h"
-#include "game/UIManager.h"
-
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "game/LevelManager.h"
+#include "game/ScriptableInitializer.h"
+#include "game/UIManager.h"
 
 namespace oob {
 namespace {
 
 // The same asset read afresh by the new loader, found by the file the old one read it from.
 template <class T>
-std::shared_ptr<T> Reread(const Content& old, Content& fresh, const std::shared_ptr<T>& asset, const void* address,
-                          ContentErrors& errors) {
+std::shared_ptr<T> Reread(const Content& old, Content& fresh, const std::shared_ptr<T>& asset,
+                          const void* address, ContentErrors& errors) {
     if (!asset) return nullptr;
     const std::string path = old.PathOf(address);
     if (path.empty()) return asset;  // not from a file (built in code): kept as it is
@@ -63,7 +63,8 @@ ContentErrors ReloadLevel(Scene& scene, std::unique_ptr<Content>& content, const
     if (manager) {
         for (const Level& level : manager->Levels) {
             Level& copy = levels.emplace_back();
-            copy.LevelTemplate = level.LevelTemplate ? fresh->LoadTemplate(level.LevelTemplate->Path(), errors) : nullptr;
+            copy.LevelTemplate =
+                level.LevelTemplate ? fresh->LoadTemplate(level.LevelTemplate->Path(), errors) : nullptr;
             copy.SkyboxMaterial =
                 Reread(*content, *fresh, level.SkyboxMaterial, level.SkyboxMaterial.get(), errors);
         }

@@ -3,13 +3,13 @@
 // --check makes of those files and of the scene and levels they feed, so a bad save changes nothing.
 #pragma once
 
-#include "platform/content/Content.h"
-#include "platform/content/TypeRegistry.h"
-#include "platform/core/Scene.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/content/Content.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Scene.h"
 
 namespace oob {
 

@@ -1,14 +1,14 @@
 #include "app/Settings.h"
 
-#include "platform/content/JsonFile.h"
-#include "platform/core/OutputFile.h"
-
 #include <fmt/format.h>
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/content/JsonFile.h"
+#include "platform/core/OutputFile.h"
 
 namespace oob {
 namespace fs = std::filesystem;
@@ -27,7 +27,8 @@ fs::path AsideName(const fs::path& file) {
     const fs::path base = file.string() + ".corrupt-" + stamp;
     fs::path name = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = fmt::format("{}-{}", base.string(), n);
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n)
+        name = fmt::format("{}-{}", base.string(), n);
     return name;
 }
 
@@ -36,7 +37,8 @@ std::string Read(const fs::path& file, json& document, bool& muted) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) return fmt::format("{}: {}", file.string(), ec.message());
-    if (size > kMaxBytes) return fmt::format("{}: {} bytes, more than a settings file holds", file.string(), size);
+    if (size > kMaxBytes)
+        return fmt::format("{}: {} bytes, more than a settings file holds", file.string(), size);
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -46,7 +48,8 @@ std::string Read(const fs::path& file, json& document, bool& muted) {
     if (!parsed) return errors.empty() ? file.string() + ": not JSON" : errors.front().ToString();
     if (const auto it = parsed->find("muted"); it != parsed->end()) {
         if (!it->is_boolean())
-            return ContentError{file.string(), "/muted", "expected true or false, got " + it->dump()}.ToString();
+            return ContentError{file.string(), "/muted", "expected true or false, got " + it->dump()}
+                .ToString();
         muted = it->get<bool>();
     }
     document = std::move(*parsed);
@@ -69,9 +72,10 @@ Settings Settings::Load(const fs::path& file, std::string* notice) {
     const fs::path aside = AsideName(file);
     fs::rename(file, aside, ec);
     if (notice) {
-        *notice = ec ? fmt::format("{}; the defaults are used, and the file could not be moved aside ({})",
-                                   problem, ec.message())
-                     : fmt::format("{}; moved it to {} and using the default settings", problem, aside.string());
+        *notice =
+            ec ? fmt::format("{}; the defaults are used, and the file could not be moved aside ({})", problem,
+                             ec.message())
+               : fmt::format("{}; moved it to {} and using the default settings", problem, aside.string());
     }
     return settings;
 }

@@ -2,9 +2,8 @@
 // beside the progress store. Game reads it at start and writes it each time the player changes one.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace oob {

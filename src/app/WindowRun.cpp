@@ -159,7 +159,8 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
     game.OnContentReloaded.Add([&draw](const std::vector<std::string>& files) {
         for (const std::string& file : files) {
             const std::filesystem::path path(file);
-            if (path.parent_path() != "shaders" || (path.extension() != ".vert" && path.extension() != ".frag")) continue;
+            const bool drawn = path.extension() == ".vert" || path.extension() == ".frag";
+            if (path.parent_path() != "shaders" || !drawn) continue;
             const std::string name = path.stem().string();
             std::string problem;
             if (draw->GetRenderer().HasShader(name) && !draw->GetRenderer().LoadShader(name, &problem))

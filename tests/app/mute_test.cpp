@@ -1,18 +1,18 @@
 // The M key's mute, kept in the settings file beside the progress store: toggling, a second run
 // that starts muted, and damaged files that are moved aside for the defaults.
-#include "app/Game.h"
-#include "app/Settings.h"
-#include "TempDir.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/core/Log.h"
-#include "platform/store/Store.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "TempDir.h"
+#include "app/Game.h"
+#include "app/Settings.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/store/Store.h"
 
 namespace oob {
 namespace {
@@ -28,7 +28,8 @@ std::string ReadFile(const fs::path& file) {
 std::vector<fs::path> Aside(const fs::path& dir) {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().starts_with("settings.json.corrupt-")) found.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("settings.json.corrupt-"))
+            found.push_back(entry.path());
     return found;
 }
 
@@ -101,7 +102,8 @@ TEST(Mute, AMutedRunRendersSilence) {
         int peak = 0;
         for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
             peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
-                                      static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)))));
+                                      static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8)))));
         return peak;
     };
     EXPECT_GT(peak(false), 100) << "the control run makes no sound";
@@ -130,7 +132,8 @@ TEST(Mute, ADamagedFileIsReportedWithItsPlaceMovedAsideAndTheDefaultsUsed) {
         EXPECT_NE(err.find(c.place), std::string::npos) << c.text << "\n" << err;
         const auto aside = Aside(dir.Path());
         ASSERT_EQ(aside.size(), 1u) << c.text;
-        EXPECT_NE(err.find(aside[0].string()), std::string::npos) << "the notice does not say where it went: " << err;
+        EXPECT_NE(err.find(aside[0].string()), std::string::npos)
+            << "the notice does not say where it went: " << err;
         EXPECT_EQ(ReadFile(aside[0]), c.text) << "the damaged file was changed";
         EXPECT_FALSE(fs::exists(file));
 

@@ -1,8 +1,15 @@
 // --watch in a headless run on a copy of the content: saves between frames rebuild the level at
 // Start, a bad save leaves the level being played and says where the fault is.
-#include "app/Game.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "Exec.h"
 #include "TempDir.h"
+#include "app/Game.h"
 #include "game/CameraSystem.h"
 #include "game/GameData.h"
 #include "game/LevelManager.h"
@@ -10,13 +17,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/render/MeshRenderer.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 namespace oob {
 namespace {
@@ -112,7 +112,8 @@ TEST_F(WatchTest, FilesTheLevelUsesCountToo) {
         {"materials/water_day.json", "0.06,", "0.96,",
          [this] {
              const SceneObject* surface = LevelRoot().FindChild("Water")->FindChild("Surface");
-             return surface->GetComponent<MeshRenderer>()->SharedMaterial()->GetColor("_BaseColor").x == 0.96f;
+             return surface->GetComponent<MeshRenderer>()->SharedMaterial()->GetColor("_BaseColor").x ==
+                    0.96f;
          }},
     };
     for (const Case& c : cases) {
@@ -142,8 +143,9 @@ TEST_F(WatchTest, ABadSaveKeepsTheLevelAndSaysWhereUntilAGoodOneClearsIt) {
     Save(kLevel, "\"name\" \"Road 2\"", "\"name\": \"Road 2\"");
     Save(kLevel, "\"length\": 22.5", "\"length\": \"long\"");
     Frames(2);
-    EXPECT_NE(_game->WatchMessage().find("content/levels/01-first.json: /object/children/2/components/0/length"),
-              std::string::npos)
+    EXPECT_NE(
+        _game->WatchMessage().find("content/levels/01-first.json: /object/children/2/components/0/length"),
+        std::string::npos)
         << _game->WatchMessage();
     EXPECT_TRUE(before);
 
@@ -162,17 +164,21 @@ TEST_F(WatchTest, EachKindOfFileTheLevelUsesIsCheckedBeforeAnythingChanges) {
         const char* reported;  // where the message must point
     };
     const Case cases[] = {
-        {"data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": -7.0", "content/data/game_data.json: /playerSpeed"},
-        {"levels/pieces/finish.json", "\"MeshHolder\"", "\"MeshHolda\"", "content/levels/pieces/finish.json: /object/children/0/components/0/type"},
+        {"data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": -7.0",
+         "content/data/game_data.json: /playerSpeed"},
+        {"levels/pieces/finish.json", "\"MeshHolder\"", "\"MeshHolda\"",
+         "content/levels/pieces/finish.json: /object/children/0/components/0/type"},
         {"materials/water_day.json", "\"lit\"", "\"no_such_shader\"", "content/materials/water_day.json"},
-        {"shaders/lit.frag", "uniform vec4 _BaseColor;", "uniform vec4 _BaseColor", "content/shaders/lit.frag:"},
+        {"shaders/lit.frag", "uniform vec4 _BaseColor;", "uniform vec4 _BaseColor",
+         "content/shaders/lit.frag:"},
     };
     for (const Case& c : cases) {
         const std::string original = Read(c.file);
         Ref<SceneObject> before = &LevelRoot();
         Save(c.file, c.what, c.with);
         Frames(2);
-        EXPECT_NE(_game->WatchMessage().find(c.reported), std::string::npos) << c.file << ": " << _game->WatchMessage();
+        EXPECT_NE(_game->WatchMessage().find(c.reported), std::string::npos)
+            << c.file << ": " << _game->WatchMessage();
         EXPECT_TRUE(before) << c.file << ": the level was thrown away";
 
         Save(c.file, c.with, c.what);
@@ -192,7 +198,8 @@ TEST_F(WatchTest, RemovingAFileMattersOnlyWhereSomethingNamesIt) {
     before = &LevelRoot();
     fs::remove(File("materials/water_day.json"));
     Frames(2);
-    EXPECT_NE(_game->WatchMessage().find("materials/water_day.json"), std::string::npos) << _game->WatchMessage();
+    EXPECT_NE(_game->WatchMessage().find("materials/water_day.json"), std::string::npos)
+        << _game->WatchMessage();
     EXPECT_TRUE(before);
 }
 

@@ -14,8 +14,8 @@ namespace oob {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE |
-                                        IN_DELETE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kFolderEvents =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_ONLYDIR;
 
 bool EditorsOwn(std::string_view name) { return name.empty() || name.front() == '.' || name.back() == '~'; }
 }  // namespace
@@ -54,7 +54,8 @@ void FileWatcher::AddTree(const std::string& rel, std::vector<std::string>* repo
     if (wd < 0) return;  // gone again already, or the watch limit: the rest of the tree still works
     _folders[wd] = rel;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (EditorsOwn(name)) continue;
         // Symlinked folders are not followed: a link out of the tree would watch the world.

@@ -1,9 +1,8 @@
 // The master mute, heard through the loopback mix: every voice at once, and kept across a reopen.
-#include "platform/audio/AudioSystem.h"
+#include <gtest/gtest.h>
 
 #include "Signal.h"
-
-#include <gtest/gtest.h>
+#include "platform/audio/AudioSystem.h"
 
 namespace oob {
 namespace {

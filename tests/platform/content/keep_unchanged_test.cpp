@@ -2,10 +2,10 @@
 // what it may keep (the files that neither changed nor name a changed one).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TempContent.h"
 #include "TestTypes.h"
-
-#include <set>
 
 namespace oob::test {
 namespace {
@@ -20,11 +20,14 @@ protected:
     KeepUnchanged() {
         RegisterTestTypes(registry);
         registry.AddAssetLoader<Swatch>(
-            [](const LoadContext& context, ContentError&) { return std::make_shared<Swatch>(Swatch{context.path}); },
+            [](const LoadContext& context, ContentError&) {
+                return std::make_shared<Swatch>(Swatch{context.path});
+            },
             {"swatches/*.json"});
         dir.Write("swatches/red.json", "{}");
         dir.Write("swatches/blue.json", "{}");
-        dir.Write("levels/a.json", R"({"object": {"name": "a", "children": [{"name": "p", "template": "pieces/p.json"}]}})");
+        dir.Write("levels/a.json",
+                  R"({"object": {"name": "a", "children": [{"name": "p", "template": "pieces/p.json"}]}})");
         dir.Write("levels/b.json", R"({"object": {"name": "b"}})");
         dir.Write("pieces/p.json", R"({"object": {"name": "piece"}})");
         dir.Write("data/tuning.json", R"({"type": "Tuning", "maxSpeed": 3})");
@@ -70,7 +73,9 @@ TEST_F(KeepUnchanged, ReadsAgainWhatChangedAndWhatNamesItAndKeepsTheRest) {
          {"sounds/splash.clip", "data/sounds.json"},
          "a loader may read the files beside its own"},
         {{"pieces/other.json"}, {}, "a file nothing names"},
-        {{"swatches/red.json"}, {"swatches/red.json"}, "a loader's own JSON file is no side file of the others"},
+        {{"swatches/red.json"},
+         {"swatches/red.json"},
+         "a loader's own JSON file is no side file of the others"},
         {{"swatches/notes.json"}, {"swatches/red.json", "swatches/blue.json"}, "unclaimed JSON beside them"},
     };
     for (const Case& c : cases) {
@@ -93,7 +98,8 @@ TEST_F(KeepUnchanged, WhatIsKeptStillReportsTheFilesItCameFrom) {
     ContentErrors errors;
     const auto level = fresh.LoadTemplate("levels/a.json", errors);
     EXPECT_EQ(fresh.PathOf(level.get()), "levels/a.json");
-    // A piece changed after the take-over is read again when its level is: the names it asked for were kept too.
+    // A piece changed after the take-over is read again when its level is: the names it asked for were kept
+    // too.
     Content later(dir.Root(), registry);
     later.KeepUnchanged(fresh, {"pieces/p.json"});
     EXPECT_NE(later.LoadTemplate("levels/a.json", errors).get(), level.get());

@@ -1,17 +1,17 @@
 // What the content watcher reports for the ways editors and tools save, and what it leaves out.
-#include "platform/watch/FileWatcher.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/watch/FileWatcher.h"
 
 namespace oob {
 namespace {
@@ -35,7 +35,9 @@ protected:
         fs::remove_all(_root);
         fs::remove_all(_outside);
     }
-    static void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
 
     fs::path _root;
     fs::path _outside;
@@ -50,7 +52,8 @@ struct SaveCase {
 
 TEST_F(FileWatcherTest, ReportsEachWayOfSavingOnceAndLeavesEditorsFilesOut) {
     const SaveCase cases[] = {
-        {"written in place", [](const fs::path& r, const fs::path&) { Write(r / "levels/a.json", "{ }"); },
+        {"written in place",
+         [](const fs::path& r, const fs::path&) { Write(r / "levels/a.json", "{ }"); },
          {"levels/a.json"}},
         {"a temporary renamed over it",
          [](const fs::path& r, const fs::path&) {
@@ -72,7 +75,9 @@ TEST_F(FileWatcherTest, ReportsEachWayOfSavingOnceAndLeavesEditorsFilesOut) {
          },
          {"levels/a.json"}},
         {"a new file", [](const fs::path& r, const fs::path&) { Write(r / "b.json", "{}"); }, {"b.json"}},
-        {"removed", [](const fs::path& r, const fs::path&) { fs::remove(r / "levels/a.json"); }, {"levels/a.json"}},
+        {"removed",
+         [](const fs::path& r, const fs::path&) { fs::remove(r / "levels/a.json"); },
+         {"levels/a.json"}},
         {"moved in from outside",
          [](const fs::path& r, const fs::path& o) {
              Write(o / "c.json", "{}");
@@ -87,7 +92,8 @@ TEST_F(FileWatcherTest, ReportsEachWayOfSavingOnceAndLeavesEditorsFilesOut) {
              fs::rename(o / "pieces", r / "pieces");
          },
          {"pieces/deep/d.json", "pieces/e.json"}},
-        {"only editors' own files", [](const fs::path& r, const fs::path&) {
+        {"only editors' own files",
+         [](const fs::path& r, const fs::path&) {
              Write(r / "levels/.a.json.swp", "x");
              Write(r / "levels/a.json~", "x");
          },
