@@ -408,19 +408,9 @@ void Game::ToggleMute() {
 
 void Game::Watch() {
     if (!_watcher) return;
-    const FileWatcher::Changes changes = _watcher->Poll();
-    if (!changes.Empty()) {
-        _reload.changed.insert(_reload.changed.end(), changes.files.begin(), changes.files.end());
-        _reload.everything = _reload.everything || changes.overflowed;
-        _reloadPending = true;
-        return;
-    }
-    if (!_reloadPending) return;
-    _reloadPending = false;
-    ReloadRequest request = std::exchange(_reload, {});
-    request.sceneFile = _options.scene;
-    std::sort(request.changed.begin(), request.changed.end());
-    request.changed.erase(std::unique(request.changed.begin(), request.changed.end()), request.changed.end());
+    FileWatcher::Changes changes = _watcher->Poll();
+    if (changes.Empty()) return;
+    const ReloadRequest request{_options.scene, std::move(changes.files), changes.overflowed};
     const std::string files =
         request.everything ? std::string("(events lost)") : fmt::format("{}", fmt::join(request.changed, ", "));
 

@@ -86,7 +86,7 @@ private:
     void Autoplay();
     void TraceStepHash();
     bool ReadReplay(const std::filesystem::path& root, std::ostream& err);
-    // Once a frame with --watch: the saves noticed, acted on in the first frame without new ones.
+    // Once a frame with --watch: a batch of saves checked and the level rebuilt from it.
     void Watch();
     glm::vec2 ToPixels(glm::vec2 position01) const;
 
@@ -112,8 +112,6 @@ private:
     Settings _settings;
     std::filesystem::path _settingsFile;
     std::unique_ptr<FileWatcher> _watcher;
-    ReloadRequest _reload;
-    bool _reloadPending = false;
     std::string _watchMessage;
     bool _started = false;
     std::string _replayLevel;

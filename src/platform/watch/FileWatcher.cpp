@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace oob {
 namespace fs = std::filesystem;
@@ -80,8 +81,8 @@ void FileWatcher::RemoveTree(const std::string& rel) {
 }
 
 FileWatcher::Changes FileWatcher::Poll() {
-    Changes changes;
-    std::set<std::string> appeared;
+    Changes& changes = _batch;
+    bool news = false;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
         const ssize_t length = read(_fd, buffer, sizeof buffer);
@@ -90,7 +91,7 @@ FileWatcher::Changes FileWatcher::Poll() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
-                changes.overflowed = true;
+                changes.overflowed = news = true;
                 continue;
             }
             const auto folder = _folders.find(event->wd);
@@ -103,6 +104,7 @@ FileWatcher::Changes FileWatcher::Poll() {
             const std::string name = event->name;
             if (EditorsOwn(name)) continue;
             const std::string rel = Join(folder->second, name);
+            news = true;
             if (event->mask & IN_ISDIR) {
                 if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
                     RemoveTree(rel);
@@ -114,24 +116,28 @@ FileWatcher::Changes FileWatcher::Poll() {
                 continue;
             }
             if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                appeared.insert(rel);
-            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && appeared.erase(rel)) {
-                // Came and went within these events: a tool's temporary file, nothing to check.
+                _appeared.insert(rel);
+            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && _appeared.erase(rel)) {
+                // Came and went within the batch: a tool's temporary file, nothing to check.
                 std::erase(changes.files, rel);
                 continue;
             }
             changes.files.push_back(rel);
         }
     }
-    if (changes.overflowed) {
+    if (news && changes.overflowed) {
         // Folders made while events were lost have no watch yet.
         for (const auto& [wd, rel] : _folders) inotify_rm_watch(_fd, wd);
         _folders.clear();
         AddTree("", nullptr);
     }
+    // An editor's save is several events, which a poll may see only part of: the batch is handed
+    // out once a poll finds nothing new.
+    if (news) return {};
+    _appeared.clear();
     std::sort(changes.files.begin(), changes.files.end());
     changes.files.erase(std::unique(changes.files.begin(), changes.files.end()), changes.files.end());
-    return changes;
+    return std::exchange(_batch, {});
 }
 
 }  // namespace oob

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,10 +27,11 @@ public:
     FileWatcher(const FileWatcher&) = delete;
     FileWatcher& operator=(const FileWatcher&) = delete;
 
-    // What changed since the last call. Editors' own files (hidden ones, "name~" backups) are left out.
-    // A file written in place counts once it is closed, a file saved by renaming a temporary one over
-    // it when the rename lands, so a half-written file is never reported; a file that came and went
-    // within one poll (that temporary) is not reported at all.
+    // What changed since the last batch was handed out. A save is several events, which one poll may
+    // see only part of, so a batch is handed out by the first poll that finds nothing new: a file
+    // that came and went within it (a tool's temporary file) is left out, and so are editors' own
+    // files (hidden ones, "name~" backups). A file written in place counts once it is closed, one
+    // saved by renaming a temporary one over it when the rename lands: never half-written.
     Changes Poll();
 
 private:
@@ -43,6 +45,8 @@ private:
     int _fd = -1;
     std::filesystem::path _root;
     std::unordered_map<int, std::string> _folders;  // watch descriptor -> folder relative to the root
+    Changes _batch;                                 // gathered since the last one was handed out
+    std::set<std::string> _appeared;                // files made or moved in within the batch
 };
 
 }  // namespace oob

@@ -35,6 +35,11 @@ protected:
         fs::remove_all(_root);
         fs::remove_all(_outside);
     }
+    // The first poll after new events gathers them; the next, finding nothing new, hands them out.
+    FileWatcher::Changes Batch() {
+        EXPECT_TRUE(_watcher->Poll().Empty()) << "handed out while events were still coming";
+        return _watcher->Poll();
+    }
     static void Write(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
     }
@@ -104,39 +109,48 @@ TEST_F(FileWatcherTest, ReportsEachWayOfSavingOnceAndLeavesEditorsFilesOut) {
         TearDown();
         SetUp();
         c.save(_root, _outside);
-        const FileWatcher::Changes changes = _watcher->Poll();
+        const FileWatcher::Changes changes = Batch();
         EXPECT_EQ(changes.files, c.expected) << c.name;
         EXPECT_FALSE(changes.overflowed) << c.name;
-        EXPECT_TRUE(_watcher->Poll().Empty()) << c.name << ": reported twice";
+        EXPECT_TRUE(Batch().Empty()) << c.name << ": reported twice";
     }
+}
+
+TEST_F(FileWatcherTest, ASaveSeenInPartsIsHandedOutWholeOnceQuiet) {
+    Write(_root / "levels/a.json.part", "{}");
+    EXPECT_TRUE(_watcher->Poll().Empty());
+    fs::rename(_root / "levels/a.json.part", _root / "levels/a.json");
+    EXPECT_TRUE(_watcher->Poll().Empty());
+    EXPECT_EQ(_watcher->Poll().files, Files{"levels/a.json"})
+        << "the temporary of the first part is left out";
 }
 
 TEST_F(FileWatcherTest, FilesInAFolderMadeLaterAreSeen) {
     fs::create_directories(_root / "effects");
-    EXPECT_TRUE(_watcher->Poll().files.empty());  // a folder alone is no file to check
+    EXPECT_TRUE(Batch().files.empty());  // a folder alone is no file to check
     Write(_root / "effects/glint.json", "{}");
-    EXPECT_EQ(_watcher->Poll().files, Files{"effects/glint.json"});
+    EXPECT_EQ(Batch().files, Files{"effects/glint.json"});
 }
 
 TEST_F(FileWatcherTest, AFolderMovedOutIsNoLongerReportedUnderItsOldName) {
     fs::rename(_root / "levels", _outside / "levels");
-    _watcher->Poll();
+    Batch();
     Write(_outside / "levels/a.json", "{ }");
-    EXPECT_TRUE(_watcher->Poll().Empty());
+    EXPECT_TRUE(Batch().Empty());
     fs::rename(_outside / "levels", _root / "again");
-    EXPECT_EQ(_watcher->Poll().files, Files{"again/a.json"});
+    EXPECT_EQ(Batch().files, Files{"again/a.json"});
     Write(_root / "again/a.json", "{}");
-    EXPECT_EQ(_watcher->Poll().files, Files{"again/a.json"});
+    EXPECT_EQ(Batch().files, Files{"again/a.json"});
 }
 
 TEST_F(FileWatcherTest, AFileBeingWrittenCountsOnlyOnceItIsClosed) {
     const int fd = open((_root / "levels/a.json").c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "{", 1), 1);
-    EXPECT_TRUE(_watcher->Poll().Empty());
+    EXPECT_TRUE(Batch().Empty());
     ASSERT_EQ(write(fd, "}", 1), 1);
     close(fd);
-    EXPECT_EQ(_watcher->Poll().files, Files{"levels/a.json"});
+    EXPECT_EQ(Batch().files, Files{"levels/a.json"});
 }
 
 TEST(FileWatcher, RefusesWhatIsNotAFolder) {
