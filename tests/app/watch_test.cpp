@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Exec.h"
@@ -36,18 +37,31 @@ protected:
         options.contentDir = (_dir.Path() / "content").string();
         options.dataDir = (_dir.Path() / "data").string();
         options.level = 0;
+        options.traceFile = (_dir.Path() / "trace.jsonl").string();
         int code = 0;
         _game = Game::Create(options, _err, code);
         ASSERT_TRUE(_game) << _err.str();
         Frames(2);
     }
-    void TearDown() override {
+    void TearDown() override { Finish(); }
+    void Finish() {
         if (_game) {
             std::ostringstream out;
             _game->Finish(out);
+            _game->CloseOutputs(_err);
         }
         _game.reset();
         Log::SetEchoToStderr(true);
+    }
+    // The trace's lines of one event, in order.
+    std::vector<nlohmann::json> Traced(const std::string& event) const {
+        std::vector<nlohmann::json> found;
+        std::ifstream trace(_dir.Path() / "trace.jsonl");
+        for (std::string line; std::getline(trace, line);) {
+            auto parsed = nlohmann::json::parse(line);
+            if (parsed.at("event") == event) found.push_back(std::move(parsed));
+        }
+        return found;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) _game->Frame(1.0 / 60);
@@ -97,6 +111,29 @@ TEST_F(WatchTest, ASavedLevelIsBuiltAgainAtStartWithTheCamerasAtStart) {
     EXPECT_EQ(UIManager::Default().CurentState(), State::Start);
     EXPECT_EQ(CameraSystem::Default().CurentState(), CameraSystem::State::Start);
     EXPECT_EQ(LevelManager::Default().CurrentLevelIndex, 0);
+}
+
+TEST_F(WatchTest, TheTraceShowsEachSaveAndWhatCameOfIt) {
+    Play();
+    Save(kLevel, "\"name\": \"Road 2\"", "\"name\": \"Road Two\"");
+    Frames(2);
+    Save(kLevel, "\"name\": \"Road Two\"", "\"name\": 2");
+    Frames(2);
+    Finish();
+
+    const auto reloads = Traced("reload");
+    ASSERT_EQ(reloads.size(), 2u);
+    EXPECT_EQ(reloads[0].at("files"), kLevel);
+    EXPECT_EQ(reloads[0].at("ok"), true);
+    EXPECT_EQ(reloads[1].at("ok"), false);
+    EXPECT_NE(reloads[1].at("errors").get<std::string>().find("01-first.json: /object/children/2/name"),
+              std::string::npos)
+        << reloads[1];
+    const auto states = Traced("state");
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().at("from"), "Process");
+    EXPECT_EQ(states.back().at("to"), "Start");
+    EXPECT_EQ(states.back().at("frame"), reloads[0].at("frame")) << "the state went back with the rebuild";
 }
 
 TEST_F(WatchTest, FilesTheLevelUsesCountToo) {
