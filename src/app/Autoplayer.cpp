@@ -47,6 +47,7 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     seen.verticalSpeed = body->VerticalSpeed();
     seen.inObleck = body->IsInObleck();
     seen.obleckExitJump = body->IsObleckExitJump();
+    seen.tutorial = _tutorial.Look(scene, clock, body->Object().WorldPosition());
 
     if (!seen.onSurface || !seen.button.empty()) return seen;
     glm::vec3 ahead = runner.Object().TransformDirection({0, 0, 1});
@@ -87,6 +88,15 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
     const bool mayPress = clock - _lastPress >= kPressInterval - 1e-9;
     // A screen fading out after its button was pressed still shows that button: press it once.
     if (seen.button != _tapped) _tapped.clear();
+    // The tutorials' prompts come first: a frozen world waits for a hold.
+    if (const auto want = _tutorial.Decide(seen.tutorial, !seen.button.empty(), _holding, clock)) {
+        const bool hold = *want == AutoplayTutorial::Want::Hold;
+        if (hold == _holding || (hold && !mayPress)) return std::nullopt;
+        _holding = hold;
+        _lastAction = clock;
+        if (hold) _lastPress = clock;
+        return Action{hold ? Action::Kind::Down : Action::Kind::Up, {}};
+    }
     if (_holding) {
         const bool falling = seen.runner && !seen.onSurface && seen.verticalSpeed < 0;
         // An exit jump out of a pool is held until it is over, like a jump.

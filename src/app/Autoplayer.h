@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AutoplayTutorial.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
 
@@ -40,6 +41,7 @@ public:
         // Ground under the path ahead at (i + 1) * kProbeSpacing from the character; looked at only while
         // it stands on something, the one time a gap ahead matters.
         std::array<bool, kProbes> ground{};
+        AutoplayTutorial::Sight tutorial;  // the tutorial line and whether the world stands still
     };
 
     struct Action {
@@ -70,6 +72,7 @@ private:
     double _lastPress = -1e9;
     double _lastAction = -1e9;  // press or release
     std::string _tapped;        // the button pressed last, while it is still on screen
+    AutoplayTutorial _tutorial;
 };
 
 }  // namespace oob

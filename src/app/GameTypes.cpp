@@ -56,6 +56,9 @@
 #include "ui/ProcessPanel.h"
 #include "ui/StartPanel.h"
 #include "ui/WinPanel.h"
+#include "tutorial/FirstTutorial.h"
+#include "tutorial/SecondTutorial.h"
+#include "tutorial/TutorialHand.h"
 
 #include <fmt/format.h>
 
@@ -156,6 +159,10 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<FailPanel>("FailPanel");
     registry.AddComponent<ProcessPanel>("ProcessPanel");
     registry.AddComponent<MoneyAnimation>("MoneyAnimation");
+    // Tutorials.
+    registry.AddComponent<FirstTutorial>("FirstTutorial");
+    registry.AddComponent<SecondTutorial>("SecondTutorial");
+    registry.AddComponent<TutorialHand>("TutorialHand");
     // Audio.
     registry.AddComponent<SoundtrackPlayer>("SoundtrackPlayer");
 }

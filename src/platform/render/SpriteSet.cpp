@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/GemImage.h"
+#include "platform/render/HandImage.h"
 
 namespace oob {
 namespace {
@@ -28,6 +29,10 @@ const Sprite* SpriteSet::Find(std::string_view name) {
     if (name == "gem") {
         // Big enough for a title-sized icon; mipmaps keep the small counter icon smooth.
         texture = Texture::FromImage(MakeGemImage(128), {.linear = true, .mipmaps = true});
+    } else if (name == "hand") {
+        texture = Texture::FromImage(MakeHandImage(256), {.linear = true, .mipmaps = true});
+    } else if (name == "click_circle") {
+        texture = Texture::FromImage(MakeClickCircleImage(256), {.linear = true, .mipmaps = true});
     } else if (IsPlainName(name)) {
         std::string error;
         const std::filesystem::path file = _folder / (std::string(name) + ".png");

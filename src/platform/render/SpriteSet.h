@@ -1,4 +1,5 @@
-// The pictures the UI names: "gem" is the money icon drawn in code (GemImage.h), any other name is
+// The pictures the UI names: "gem" is the money icon drawn in code (GemImage.h), "hand" and
+// "click_circle" the tutorial's pointing hand and its ring (HandImage.h); any other name is
 // <folder>/<name>.png (content/sprites/), loaded on first use. A text label's <sprite index=N> tag shows
 // entry N of the label sprites (entry 0: the gem). Owned by the SceneRenderer; needs the GL context.
 #pragma once
