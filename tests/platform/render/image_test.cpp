@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <set>
 
 #include "platform/render/GemImage.h"
+#include "platform/render/HandImage.h"
 #include "platform/render/Texture.h"
 
 namespace oob {
@@ -100,6 +103,54 @@ TEST(RenderImageRows, FlipRowsSwapsTopAndBottom) {
     EXPECT_EQ(image.At(0, 2), glm::u8vec4(1, 2, 3, 4));
     EXPECT_EQ(image.At(1, 0), glm::u8vec4(5, 6, 7, 8));
     EXPECT_EQ(image.At(0, 1), glm::u8vec4(0, 0, 0, 0));
+}
+
+TEST(RenderHandImage, IsAWhiteHandPointingUpWithADarkOutlineOnATransparentSquare) {
+    const int size = 128;
+    Bitmap hand = MakeHandImage(size);
+    ASSERT_EQ(hand.width, size);
+    ASSERT_EQ(hand.height, size);
+    const auto at = [&](float x, float y) { return hand.At(int(x * size), int(y * size)); };
+    for (auto [x, y] : {std::pair{0.02f, 0.02f}, {0.97f, 0.02f}, {0.02f, 0.97f}, {0.97f, 0.97f}, {0.7f, 0.1f}})
+        EXPECT_EQ(at(x, y).w, 0) << x << "," << y;
+    // The finger: opaque and light inside, dark at its edge, and nothing just past its tip.
+    const glm::u8vec4 finger = at(0.42f, 0.25f);
+    EXPECT_EQ(finger.w, 255);
+    EXPECT_GT(finger.x, 200);
+    EXPECT_EQ(at(0.42f, 0.045f).w, 0) << "above the fingertip";
+    const glm::u8vec4 edge = at(0.42f, 0.075f);
+    EXPECT_EQ(edge.w, 255);
+    EXPECT_LT(edge.x, 80) << "the outline";
+    // The cuff is blue.
+    const glm::u8vec4 cuff = at(0.55f, 0.90f);
+    EXPECT_EQ(cuff.w, 255);
+    EXPECT_GT(cuff.z, cuff.x + 100);
+    int partial = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) partial += hand.At(x, y).w > 0 && hand.At(x, y).w < 255;
+    EXPECT_GT(partial, 50) << "the outline is antialiased";
+}
+
+TEST(RenderClickCircleImage, IsAWhiteRingClearInsideAndOut) {
+    const int size = 128;
+    Bitmap ring = MakeClickCircleImage(size);
+    ASSERT_EQ(ring.width, size);
+    struct Case {
+        const char* what;
+        float radius;  // from the centre, in sides, along the diagonal and the axes
+        bool opaque;
+    };
+    const Case cases[] = {{"the middle", 0.0f, false}, {"well inside", 0.3f, false}, {"on the ring", 0.445f, true},
+                          {"past it", 0.495f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const glm::vec2 direction : {glm::vec2(1, 0), glm::vec2(0, -1), glm::normalize(glm::vec2(1, 1))}) {
+            const glm::vec2 p = glm::vec2(0.5f) + direction * c.radius;
+            const glm::u8vec4 pixel = ring.At(int(p.x * size), int(p.y * size));
+            EXPECT_EQ(pixel.w, c.opaque ? 255 : 0);
+            EXPECT_EQ(pixel.x, 255) << "white, so the element's colour tints it";
+        }
+    }
 }
 
 }  // namespace
