@@ -170,7 +170,7 @@ const std::vector<Case>& Cases() {
         {"ScreensAndLevelsWithoutUIManager",
          [](const ContentCopy& c) { EditScene(c, [](json& s) { RemoveRootWith(s, "UIManager"); }); },
          {"StartPanel needs a UIManager in the scene",
-          "content/levels/01-first.json: /object/children/7/components/0: CameraSystem needs a UIManager in "
+          "content/levels/01-first.json: /object/children/33/components/0: CameraSystem needs a UIManager in "
           "the "
           "scene, and content/scenes/main.json has none"}},
         {"ScreensWithoutLevelManager",
@@ -247,7 +247,7 @@ const std::vector<Case>& Cases() {
              json scene = c.Read(kScene);
              c.Write("scenes/sandbox.json", {{"objects", json::array({*ObjectWith(scene, "LevelManager")})}});
          },
-         {"content/levels/01-first.json: /object/children/7/components/0: CameraSystem needs a UIManager in "
+         {"content/levels/01-first.json: /object/children/33/components/0: CameraSystem needs a UIManager in "
           "the "
           "scene, and content/scenes/sandbox.json has none"},
          "--scene scenes/sandbox.json"},
@@ -255,7 +255,7 @@ const std::vector<Case>& Cases() {
          [](const ContentCopy& c) {
              c.Edit("levels/01-first.json", [](json& l) { ComponentOf(l, "CameraSystem").erase("_winCam"); });
          },
-         {"content/levels/01-first.json: /object/children/7/components/0: CameraSystem needs \"_winCam\""}},
+         {"content/levels/01-first.json: /object/children/33/components/0: CameraSystem needs \"_winCam\""}},
 
         // Odd but legal: these must run.
         {"Shipped", [](const ContentCopy&) {}, {}},

@@ -76,7 +76,7 @@ TEST(Play, RunningIntoAGapFallsIntoTheWaterThenFailsThenRagdolls) {
     TempDir dir;
     WriteText(dir / "tap.jsonl", R"({"frame": 10, "tap": "StartButton"})"
                                  "\n");
-    const test::Run r = RunGame("--headless --level 0 --levels 1 --input " + dir / "tap.jsonl" + " --trace " +
+    const test::Run r = RunGame("--headless --level 1 --levels 1 --input " + dir / "tap.jsonl" + " --trace " +
                                     dir / "trace.jsonl" + " --data-dir " + dir / "data",
                                 dir);
     ASSERT_EQ(r.code, 0) << r.err;

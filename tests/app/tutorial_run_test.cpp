@@ -82,7 +82,9 @@ TEST(TutorialRun, TheFirstLevelShowsItsPromptsSlowDownFreezeAndResumeInOrder) {
             if (step == Step::Guided) {
                 EXPECT_EQ(e["text"], kTapText);
                 // Control comes with the prompt's swap, whose trace event follows its quarter-second shrink.
-                if (firstTap >= 0) EXPECT_GE(firstTap, e["t"].get<double>() - 0.25 - 1.5 / 60) << "a tap before control";
+                if (firstTap >= 0) {
+                    EXPECT_GE(firstTap, e["t"].get<double>() - 0.25 - 1.5 / 60) << "a tap before control";
+                }
                 step = Step::TapLesson;
             } else {
                 EXPECT_EQ(e["text"], kJumpText);

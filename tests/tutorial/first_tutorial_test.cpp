@@ -158,7 +158,9 @@ TEST(FirstTutorial, ReplacingTheLevelDuringASlowDownAFreezeOrAResumeLeavesTimeRu
         TutorialRun run(TutorialRun::kFirstLevel);
         run.TapOut();
         ASSERT_TRUE(run.FramesUntil([&] { return run.TimeScale() < 0.7; }, 200));
-        if (c.phase != Phase::SlowingDown) ASSERT_TRUE(run.FramesUntil([&] { return run.TimeScale() == 0; }, 60));
+        if (c.phase != Phase::SlowingDown) {
+            ASSERT_TRUE(run.FramesUntil([&] { return run.TimeScale() == 0; }, 60));
+        }
         if (c.phase == Phase::Resuming) {
             run.Press();
             ASSERT_TRUE(run.FramesUntil([&] { return run.TimeScale() > 0.2; }, 60));
