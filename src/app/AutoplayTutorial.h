@@ -23,7 +23,7 @@ public:
     // A hold that has not woken the world by then is let go and tried again.
     static constexpr double kGiveUp = 1.5;
     // After the world wakes, the hold lasts this long: the jump rises and its slam charges.
-    static constexpr double kSlamAfterWake = 0.9;
+    static constexpr double kSlamAfterWake = 0.75;
 
     struct Sight {
         std::string prompt;    // the tutorial line as shown, empty while it is hidden or shrunk away

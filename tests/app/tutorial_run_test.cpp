@@ -71,12 +71,16 @@ TEST(TutorialRun, TheFirstLevelShowsItsPromptsSlowDownFreezeAndResumeInOrder) {
     double last = 1;
     bool jumpPrompt = false;
     bool won = false;
+    bool slammed = false;  // the held jump out of the freeze released into a dive onto a pool
+    bool dived = false;
     double firstTap = -1;
     for (const nlohmann::json& e : level) {
         const std::string event = e["event"];
         SCOPED_TRACE(e.dump());
         EXPECT_NE(event, "fail");
         won = won || event == "win";
+        if (step == Step::Free && event == "snatch" && e["phase"] == "dive") dived = true;
+        if (dived && event == "pool" && e["solid"] == true) slammed = slammed || e["snatch"] == true;
         if (event == "drown_tap" && firstTap < 0) firstTap = e["t"];
         if (event == "tutorial_text") {
             if (step == Step::Guided) {
@@ -112,6 +116,7 @@ TEST(TutorialRun, TheFirstLevelShowsItsPromptsSlowDownFreezeAndResumeInOrder) {
     }
     EXPECT_EQ(step, Step::Free);
     EXPECT_TRUE(jumpPrompt);
+    EXPECT_TRUE(slammed);
     EXPECT_TRUE(won);
 }
 
