@@ -13,7 +13,8 @@ constexpr const char* kLineName = "TutorialTitle";
 constexpr float kReadableScale = 0.5f;
 }  // namespace
 
-AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock, std::optional<glm::vec3> position) {
+AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock,
+                                               std::optional<glm::vec3> position) {
     Sight seen;
     if (!_line) {
         SceneObject* object = scene.FindObject(kLineName);
@@ -29,8 +30,8 @@ AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock, std::
     return seen;
 }
 
-std::optional<AutoplayTutorial::Want> AutoplayTutorial::Decide(const Sight& seen, bool buttonShown, bool holding,
-                                                                double clock) {
+std::optional<AutoplayTutorial::Want> AutoplayTutorial::Decide(const Sight& seen, bool buttonShown,
+                                                               bool holding, double clock) {
     const bool frozen = seen.stillFor >= kStillFor;
     const bool prompted = !buttonShown && seen.prompt == FirstTutorial::kJumpText;
     switch (_phase) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <glm/vec3.hpp>
-
 #include <optional>
 #include <string>
 
@@ -26,8 +25,8 @@ public:
     static constexpr double kSlamAfterWake = 0.75;
 
     struct Sight {
-        std::string prompt;    // the tutorial line as shown, empty while it is hidden or shrunk away
-        double stillFor = 0;   // how long the character had not moved at this look
+        std::string prompt;   // the tutorial line as shown, empty while it is hidden or shrunk away
+        double stillFor = 0;  // how long the character had not moved at this look
     };
 
     enum class Want { Hold, Release };

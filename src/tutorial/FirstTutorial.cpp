@@ -1,5 +1,8 @@
 #include "tutorial/FirstTutorial.h"
 
+#include <functional>
+#include <utility>
+
 #include "oobleck/OobleckSimulation.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
@@ -16,9 +19,10 @@ constexpr double kLeadInSeconds = 1.5;
 constexpr float kTimeScaleSeconds = 0.5f;
 constexpr double kHoldSeconds = 0.5;
 
-// The time-scale tweens belong to no object, so that they run to their end value whatever happens to
-// their starter; they carry the tutorial as target only so that its destruction can kill them.
-Tween TweenTimeScale(Scene& scene, const void* target, float from, float to, std::function<void()> onComplete) {
+// The time-scale tweens are bound to no object: one that ended quietly half-way would leave time
+// half-slowed. The tutorial is their target so that its destruction can kill them and restore time.
+Tween TweenTimeScale(Scene& scene, const void* target, float from, float to,
+                     std::function<void()> onComplete) {
     Time& time = scene.GetTime();
     return scene.GetTweens()
         .Value<float>(nullptr, from, to, kTimeScaleSeconds, [&time](const float& v) { time.timeScale = v; })
@@ -39,7 +43,8 @@ void FirstTutorial::OnFirstEnabled() {
         _oblecksList.emplace_back(pool);
         pool->tutorialDeep = true;
         const EventHandle drownEnd = pool->OnPlayerTutorialDrownEnd.Add([this] { HandlePlayerDrownEnd(); });
-        const EventHandle trigger = pool->OnPlayerDrownStateChange.Add([this](bool arg) { HandlePlayerObleckTrigger(arg); });
+        const EventHandle trigger =
+            pool->OnPlayerDrownStateChange.Add([this](bool arg) { HandlePlayerObleckTrigger(arg); });
         _handlers.emplace_back(drownEnd, trigger);
     }
 }
@@ -77,7 +82,8 @@ void FirstTutorial::SetControllableUpdate() {
 
 void FirstTutorial::HandlePlayerDrownEnd() {
     for (std::size_t i = 0; i < _oblecksList.size(); ++i) {
-        if (OobleckSimulation* pool = _oblecksList[i].Get()) pool->OnPlayerTutorialDrownEnd.Remove(_handlers[i].first);
+        if (OobleckSimulation* pool = _oblecksList[i].Get())
+            pool->OnPlayerTutorialDrownEnd.Remove(_handlers[i].first);
         _handlers[i].first = 0;
     }
     _isControllable = true;

@@ -3,6 +3,9 @@
 // Sits on the level's root, above the player and the pools; the frame loop calls it every frame.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "game/GameData.h"
 #include "platform/content/ComponentNeeds.h"
 #include "platform/core/Component.h"
@@ -10,9 +13,6 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "ui/ProcessPanel.h"
-
-#include <utility>
-#include <vector>
 
 namespace oob {
 

@@ -1,5 +1,9 @@
 #include "tutorial/TutorialHand.h"
 
+#include <algorithm>
+#include <glm/common.hpp>
+#include <glm/vec4.hpp>
+
 #include "platform/content/Content.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
@@ -7,11 +11,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/Image.h"
-
-#include <glm/common.hpp>
-#include <glm/vec4.hpp>
-
-#include <algorithm>
 
 namespace oob {
 

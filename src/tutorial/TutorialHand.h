@@ -3,12 +3,12 @@
 // where it is placed. Authored in a level's UI; the frame loop calls it every frame, in game time.
 #pragma once
 
+#include <memory>
+
 #include "platform/content/FieldOptions.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-
-#include <memory>
 
 namespace oob {
 

@@ -1,10 +1,9 @@
 // How the built-in player answers the first tutorial's freeze: it holds once the jump prompt is up over
 // a world that has stood still for a while, keeps holding until the world wakes and the slam has had
 // time to charge, and lets a hold go that has not woken the world.
-#include "app/AutoplayTutorial.h"
-
 #include <gtest/gtest.h>
 
+#include "app/AutoplayTutorial.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/TextLabel.h"
 #include "tutorial/FirstTutorial.h"
@@ -28,11 +27,17 @@ TEST(AutoplayTutorial, OnlyTheJumpPromptOverAStillWorldWithoutAButtonAsksForAHol
     const double still = AutoplayTutorial::kStillFor;
     const Case cases[] = {
         {"frozen under the jump prompt", FirstTutorial::kJumpText, still, false, false, Want::Hold},
-        {"still slowing down: it moved a moment ago", FirstTutorial::kJumpText, still - 0.05, false, false, {}},
+        {"still slowing down: it moved a moment ago",
+         FirstTutorial::kJumpText,
+         still - 0.05,
+         false,
+         false,
+         {}},
         {"standing still under another prompt", FirstTutorial::kTapText, 2.0, false, false, {}},
         {"no prompt", "", 2.0, false, false, {}},
         {"a screen's button is up (won, standing still)", FirstTutorial::kJumpText, 2.0, true, false, {}},
-        {"a hold from before the freeze is let go first", FirstTutorial::kJumpText, still, false, true, Want::Release},
+        {"a hold from before the freeze is let go first", FirstTutorial::kJumpText, still, false, true,
+         Want::Release},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,7 +53,8 @@ TEST(AutoplayTutorial, TheHoldLastsUntilTheWorldWakesAndTheSlamHasChargedThenIsL
     ASSERT_EQ(tutorial.Decide(frozen, false, false, 10.0), Want::Hold);
     EXPECT_EQ(tutorial.Decide(frozen, false, true, 10.4), Want::Hold) << "waiting for the world";
     EXPECT_EQ(tutorial.Decide(moving, false, true, 10.6), Want::Hold) << "woken: the jump begins";
-    EXPECT_EQ(tutorial.Decide(moving, false, true, 10.6 + AutoplayTutorial::kSlamAfterWake - 0.05), Want::Hold);
+    EXPECT_EQ(tutorial.Decide(moving, false, true, 10.6 + AutoplayTutorial::kSlamAfterWake - 0.05),
+              Want::Hold);
     EXPECT_EQ(tutorial.Decide(moving, false, true, 10.6 + AutoplayTutorial::kSlamAfterWake), Want::Release);
     EXPECT_EQ(tutorial.Decide(moving, false, false, 11.5), std::nullopt) << "ordinary play again";
 }

@@ -1,15 +1,15 @@
 // Both tutorial levels played by the autoplayer through the executable from a fresh data dir, read back
 // from the summary line and the trace: the first level's prompts, slow-down, freeze and resume in
 // order, and the glass prompt when play starts in the second.
-#include "Exec.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Exec.h"
 
 namespace oob {
 namespace {
@@ -92,7 +92,8 @@ TEST(TutorialRun, TheFirstLevelShowsItsPromptsSlowDownFreezeAndResumeInOrder) {
                 step = Step::TapLesson;
             } else {
                 EXPECT_EQ(e["text"], kJumpText);
-                EXPECT_TRUE(step == Step::SlowingDown || step == Step::Frozen) << "the jump prompt comes with the slow-down";
+                EXPECT_TRUE(step == Step::SlowingDown || step == Step::Frozen)
+                    << "the jump prompt comes with the slow-down";
                 jumpPrompt = true;
             }
         }
@@ -128,7 +129,8 @@ TEST(TutorialRun, TheSecondLevelShowsTheGlassPromptWhenPlayStarts) {
         if (e["event"] != "tutorial_text") continue;
         ASSERT_GE(playFrom, 0) << "no prompt before play starts";
         EXPECT_EQ(e["text"], kGlassText);
-        EXPECT_LT(e["t"].get<double>() - playFrom, 0.5) << "shown as play starts, after its quarter-second swap";
+        EXPECT_LT(e["t"].get<double>() - playFrom, 0.5)
+            << "shown as play starts, after its quarter-second swap";
         return;
     }
     ADD_FAILURE() << "no glass prompt";

@@ -2,6 +2,13 @@
 // tutorial tests drive its pointer frame by frame and read the tutorials, the time scale and the UI.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
 #include "TempDir.h"
 #include "app/Game.h"
 #include "game/LevelManager.h"
@@ -15,13 +22,6 @@
 #include "player/PlayerJumpControll.h"
 #include "player/PlayerPhysics.h"
 #include "tutorial/FirstTutorial.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <string>
 
 namespace oob::test {
 
@@ -90,13 +90,18 @@ struct TutorialRun {
     FirstTutorial* Tutorial() { return LevelRoot().GetComponent<FirstTutorial>(); }
     PlayerPhysics& Body() { return *LevelRoot().GetComponentInChildren<PlayerPhysics>(); }
     PlayerJumpControll& Jump() { return *LevelRoot().GetComponentInChildren<PlayerJumpControll>(); }
-    std::vector<OobleckSimulation*> Pools() { return LevelRoot().GetComponentsInChildren<OobleckSimulation>(); }
-    float StartPanelOpacity() { return GetScene().FindObject("StartPanel")->GetComponent<OpacityGroup>()->Opacity(); }
+    std::vector<OobleckSimulation*> Pools() {
+        return LevelRoot().GetComponentsInChildren<OobleckSimulation>();
+    }
+    float StartPanelOpacity() {
+        return GetScene().FindObject("StartPanel")->GetComponent<OpacityGroup>()->Opacity();
+    }
 
     // Into the first pool: play, and run until the tutorial hands control over at the pool's centre.
     void ReachTapLesson() {
         Play();
-        ASSERT_TRUE(FramesUntil([&] { return Tutorial()->IsControllable(); }, 600)) << "never rested in a pool";
+        ASSERT_TRUE(FramesUntil([&] { return Tutorial()->IsControllable(); }, 600))
+            << "never rested in a pool";
     }
     // Tap out of the pool, a press every 8 frames held for 4, until the lead-in takes control away.
     void TapOut() {

@@ -1,9 +1,8 @@
-#include "TutorialRun.h"
+#include <cmath>
 
+#include "TutorialRun.h"
 #include "game/GameData.h"
 #include "player/PlayerSnatchControll.h"
-
-#include <cmath>
 
 namespace oob::test {
 namespace {

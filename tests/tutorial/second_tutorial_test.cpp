@@ -1,8 +1,7 @@
 #include "TutorialRun.h"
-
 #include "game/GameData.h"
-#include "tutorial/SecondTutorial.h"
 #include "platform/ui/Image.h"
+#include "tutorial/SecondTutorial.h"
 #include "tutorial/TutorialHand.h"
 
 namespace oob::test {
