@@ -31,9 +31,11 @@ inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline Run RunGame(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "") {
+inline Run RunGame(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "",
+                   int timeoutSeconds = 60) {
     const std::string errFile = dir / "stderr.txt";
-    const std::string command = shellPrefix + " timeout 60 " + std::string(OOBLECK_EXE) + " " + args + " 2>" +
+    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " +
+                                std::string(OOBLECK_EXE) + " " + args + " 2>" +
                                 errFile + " </dev/null";
     Run run;
     FILE* pipe = popen(command.c_str(), "r");

@@ -26,7 +26,9 @@ long RecordedFrames(const std::string& traceFile) {
 
 TEST(Benchmark, PlaysTheLevelsReplayToItsRecordedEndAndReportsFrameTimes) {
     TempDir dir;
-    const auto run = RunGame("--benchmark 0 --trace " + dir / "trace.jsonl", dir, kOffscreen);
+    // A whole level drawn by the software renderer from the debug build takes most of a minute, more on a
+    // busy machine.
+    const auto run = RunGame("--benchmark 0 --trace " + dir / "trace.jsonl", dir, kOffscreen, 240);
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(test::Occurrences(run.out, "\n"), 1) << "one line: " << run.out;
     const auto line = nlohmann::json::parse(run.out);
