@@ -101,13 +101,13 @@ protected:
 TEST_F(WatchTest, ASavedLevelIsBuiltAgainAtStartWithTheCamerasAtStart) {
     Play();
     Ref<SceneObject> before = &LevelRoot();
-    Save(kLevel, "\"name\": \"Road 2\"", "\"name\": \"Road Two\"");
+    Save(kLevel, "\"name\": \"Road Start\"", "\"name\": \"Road Two\"");
     Frames(2);
 
     EXPECT_TRUE(_game->WatchMessage().empty()) << _game->WatchMessage();
     EXPECT_FALSE(before) << "the old level is still there";
     EXPECT_NE(LevelRoot().FindChild("Road Two"), nullptr);
-    EXPECT_EQ(LevelRoot().FindChild("Road 2"), nullptr);
+    EXPECT_EQ(LevelRoot().FindChild("Road Start"), nullptr);
     EXPECT_EQ(UIManager::Default().CurentState(), State::Start);
     EXPECT_EQ(CameraSystem::Default().CurentState(), CameraSystem::State::Start);
     EXPECT_EQ(LevelManager::Default().CurrentLevelIndex, 0);
@@ -115,7 +115,7 @@ TEST_F(WatchTest, ASavedLevelIsBuiltAgainAtStartWithTheCamerasAtStart) {
 
 TEST_F(WatchTest, TheTraceShowsEachSaveAndWhatCameOfIt) {
     Play();
-    Save(kLevel, "\"name\": \"Road 2\"", "\"name\": \"Road Two\"");
+    Save(kLevel, "\"name\": \"Road Start\"", "\"name\": \"Road Two\"");
     Frames(2);
     Save(kLevel, "\"name\": \"Road Two\"", "\"name\": 2");
     Frames(2);
@@ -126,7 +126,7 @@ TEST_F(WatchTest, TheTraceShowsEachSaveAndWhatCameOfIt) {
     EXPECT_EQ(reloads[0].at("files"), kLevel);
     EXPECT_EQ(reloads[0].at("ok"), true);
     EXPECT_EQ(reloads[1].at("ok"), false);
-    EXPECT_NE(reloads[1].at("errors").get<std::string>().find("01-first.json: /object/children/2/name"),
+    EXPECT_NE(reloads[1].at("errors").get<std::string>().find("01-first.json: /object/children/1/name"),
               std::string::npos)
         << reloads[1];
     const auto states = Traced("state");
@@ -166,27 +166,27 @@ TEST_F(WatchTest, FilesTheLevelUsesCountToo) {
 TEST_F(WatchTest, ABadSaveKeepsTheLevelAndSaysWhereUntilAGoodOneClearsIt) {
     Play();
     Ref<SceneObject> before = &LevelRoot();
-    // A name without its colon on line 19: the parser stops at the end of the string after it.
-    Save(kLevel, "\"name\": \"Road 2\"", "\"name\" \"Road 2\"");
+    // A name without its colon on line 12: the parser stops at the end of the string after it.
+    Save(kLevel, "\"name\": \"Road Start\"", "\"name\" \"Road Start\"");
     Frames(2);
 
     const std::string message = _game->WatchMessage();
-    EXPECT_NE(message.find("content/levels/01-first.json:19:23:"), std::string::npos) << message;
+    EXPECT_NE(message.find("content/levels/01-first.json:12:27:"), std::string::npos) << message;
     EXPECT_NE(_err.str().find(message), std::string::npos) << "not on stderr: " << _err.str();
     EXPECT_TRUE(before) << "the level was thrown away";
     EXPECT_EQ(UIManager::Default().CurentState(), State::Process);
 
     // A value of the wrong kind is reported by its place in the document.
-    Save(kLevel, "\"name\" \"Road 2\"", "\"name\": \"Road 2\"");
-    Save(kLevel, "\"length\": 22.5", "\"length\": \"long\"");
+    Save(kLevel, "\"name\" \"Road Start\"", "\"name\": \"Road Start\"");
+    Save(kLevel, "\"length\": 30", "\"length\": \"long\"");
     Frames(2);
     EXPECT_NE(
-        _game->WatchMessage().find("content/levels/01-first.json: /object/children/2/components/0/length"),
+        _game->WatchMessage().find("content/levels/01-first.json: /object/children/1/components/0/length"),
         std::string::npos)
         << _game->WatchMessage();
     EXPECT_TRUE(before);
 
-    Save(kLevel, "\"length\": \"long\"", "\"length\": 22.5");
+    Save(kLevel, "\"length\": \"long\"", "\"length\": 30");
     Frames(2);
     EXPECT_EQ(_game->WatchMessage(), "");
     EXPECT_FALSE(before);
