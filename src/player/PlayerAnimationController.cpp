@@ -10,6 +10,7 @@ void PlayerAnimationController::OnFirstEnabled() {
     _animationPlayer = GetComponentInChildren<AnimationPlayer>();
     _physics = GetComponent<PlayerPhysics>();
     _jumpControll = GetComponent<PlayerJumpControll>();
+    _snatchControll = GetComponent<PlayerSnatchControll>();
     _stateHandler = UIManager::Default().OnStateChanged.Add(
         [this](UIManager::State o, UIManager::State n) { HandleUIManagerStateChange(o, n); });
     _jumpControll->OnJump.Add([this] { HandleOnJump(); });
@@ -38,7 +39,12 @@ void PlayerAnimationController::OnFrame() {
 }
 
 PlayerClip PlayerAnimationController::GetLoopAnim(float& fade) const {
-    // The dash pose row (a loaded snatch) waits for the snatch control.
+    // A loaded snatch shows its pose only while the snatch can be released (its release step runs).
+    if (_snatchControll && _snatchControll->IsEnabled() && _snatchControll->IsSnatchLoaded() &&
+        !_dashPoseAnim.empty()) {
+        fade = 0.1f;
+        return _dashPoseAnim[std::size_t(_dashAnimId) % _dashPoseAnim.size()];
+    }
     if (_physics->IsInObleck() && _physics->DrownSpeed() > 0) {
         fade = 0.1f;
         return _drownJumpArmsDown;

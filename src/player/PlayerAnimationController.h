@@ -1,7 +1,8 @@
 // Chooses the character's clip: idle queues before the run and after a win, a loop clip picked from the
 // body's state every frame of the run, and short once clips (jump start, landing, drown tap) that hold
 // the loop selection off for a moment; also slows every clip with the depth in a liquid pool. Sits on the
-// player's body beside PlayerPhysics and PlayerJumpControll and drives the AnimationPlayer below it.
+// player's body beside PlayerPhysics, PlayerJumpControll and PlayerSnatchControll and drives the
+// AnimationPlayer below it.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/core/Routine.h"
 #include "player/PlayerJumpControll.h"
 #include "player/PlayerPhysics.h"
+#include "player/PlayerSnatchControll.h"
 
 namespace oob {
 
@@ -71,6 +73,7 @@ public:
     static void Needs(ComponentNeeds& n) {
         n.OnObject<PlayerPhysics>();
         n.OnObject<PlayerJumpControll>();
+        n.OnObject<PlayerSnatchControll>();
         n.InScene<UIManager>();
     }
 
@@ -91,6 +94,7 @@ private:
     PlayerClip _currentLoopAnim;
     Ref<PlayerPhysics> _physics;
     Ref<PlayerJumpControll> _jumpControll;
+    Ref<PlayerSnatchControll> _snatchControll;
     Ref<AnimationPlayer> _animationPlayer;
 
     EventHandle _stateHandler = 0;

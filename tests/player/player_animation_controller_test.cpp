@@ -19,6 +19,7 @@ namespace oob {
 namespace {
 
 using test::PlayerRig;
+using test::RigOptions;
 
 std::vector<PlayerClip> Clips(std::initializer_list<const char*> names) {
     std::vector<PlayerClip> clips;
@@ -29,7 +30,9 @@ std::vector<PlayerClip> Clips(std::initializer_list<const char*> names) {
 // The rig with the shipped character, its AnimationPlayer and the controller authored as the player
 // template authors them.
 struct AnimatedRig {
-    explicit AnimatedRig(std::vector<PlayerClip> armsUp = Clips({"DrownArmsUp1", "DrownArmsUp2"})) {
+    explicit AnimatedRig(std::vector<PlayerClip> armsUp = Clips({"DrownArmsUp1", "DrownArmsUp2"}),
+                         RigOptions options = {})
+        : rig(WithSnatch(std::move(options))) {
         CharacterFileError error;
         auto model = CharacterModel::Load(OOBLECK_SOURCE_CONTENT "/characters/player.glb", &error);
         EXPECT_TRUE(model) << error.message;
@@ -60,6 +63,11 @@ struct AnimatedRig {
         rig.Frames(5);
         rig.Play();
         rig.Frames(5);
+    }
+
+    static RigOptions WithSnatch(RigOptions options) {
+        options.snatch = true;
+        return options;
     }
 
     PlayerRig rig;
@@ -218,6 +226,101 @@ TEST(PlayerAnimationController, APressPicksADashPoseAndTheSpeedFollowsThePoolDep
     }
     EXPECT_EQ(picked, (std::set<int>{0, 1}));
     EXPECT_FLOAT_EQ(a.player->Speed(), a.rig.physics->ObleckSpeedFactor());
+}
+
+// The dash pose comes first in the loop selection, but only while the snatch control's release step runs
+// and a snatch is loaded; otherwise the row the body's state picks.
+TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsReleaseStepRuns) {
+    struct Case {
+        const char* name;
+        float chargeSeconds;
+        bool waitForLoad;  // else the charge is still running when the selection is read
+        bool inPool;
+        bool snatchUpdate;
+        const char* expected;  // nullptr: the dash pose picked at the latest press
+        float fade;
+    };
+    const Case cases[] = {
+        {"loaded in the air", 0.3f, true, false, true, nullptr, 0.1f},
+        {"loaded in the air, release step off", 0.3f, true, false, false, "Fall", 2.0f},
+        {"charging in the air", 0.3f, false, false, true, "Fall", 2.0f},
+        {"loaded after landing on the road", 1.5f, true, false, true, nullptr, 0.1f},
+        {"loaded on the road, release step off", 1.5f, true, false, false, "Run", 0.3f},
+        {"charging on the road", 1.5f, false, false, true, "Run", 0.3f},
+        {"loaded inside a pool", 1.5f, true, true, true, nullptr, 0.1f},
+        {"loaded inside a pool, release step off", 1.5f, true, true, false, "Drown", 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimatedRig a;
+        a.rig.data.jumpOnClik = true;  // one press, one jump
+        a.rig.snatch->_snatchActivationTime = c.chargeSeconds;
+        a.Run();
+        a.rig.Hold(true);  // held throughout, so nothing releases the snatch
+        a.rig.Frames(1);
+        ASSERT_TRUE(a.rig.jump->IsInJump());
+        if (c.chargeSeconds > 1) {
+            for (int i = 0; i < 5 || (i < 200 && !a.rig.physics->IsOnSurface()); ++i) a.rig.Frames(1);
+            ASSERT_TRUE(a.rig.physics->IsOnSurface());
+        } else {
+            a.rig.Frames(5);
+            ASSERT_FALSE(a.rig.physics->IsOnSurface());
+        }
+        if (c.inPool) {
+            auto& pool = a.rig.AddPool({0, -1, a.rig.body->WorldPosition().z}, {4, 2, 10});
+            a.rig.scene.RunFirstEnabled();
+            pool._playerBody = a.rig.jump;
+            bool isFall = false, isSnatch = false;
+            a.rig.physics->ToggleObleckState(true, pool, isFall, isSnatch);
+            ASSERT_TRUE(a.rig.physics->IsInObleck());
+        }
+        if (c.waitForLoad) {
+            for (int i = 0; i < 200 && !a.rig.snatch->IsSnatchLoaded(); ++i) a.rig.Frames(1);
+        }
+        ASSERT_EQ(a.rig.snatch->IsSnatchLoaded(), c.waitForLoad);
+        a.rig.snatch->SetEnabled(c.snatchUpdate);  // as the first tutorial switches it
+        const std::string expected =
+            c.expected ? c.expected : a.controller->_dashPoseAnim[std::size_t(a.controller->DashAnimId())].name;
+        float fade = -1;
+        EXPECT_EQ(a.controller->GetLoopAnim(fade).name, expected);
+        EXPECT_FLOAT_EQ(fade, c.fade);
+        a.rig.Frames(2);  // a once clip's hold may end within the first
+        EXPECT_EQ(a.controller->CurrentLoopAnim().name, expected);
+        if (a.controller->IsUpdateActive()) {
+            EXPECT_EQ(a.Current(), expected) << "the selection is played";
+        }
+    }
+}
+
+// The pose follows the latest press, also while a loaded snatch is shown. The road ends soon after the
+// start and the water is far below, so the body stays in the air with its snatch loaded.
+TEST(PlayerAnimationController, TheDashPoseShownIsTheOnePickedAtTheLatestPress) {
+    AnimatedRig a(Clips({"DrownArmsUp1", "DrownArmsUp2"}), {.road = {{-5, 2}}, .waterHeight = -200});
+    a.rig.data.jumpOnClik = true;
+    a.rig.snatch->_snatchActivationTime = 0.2f;
+    a.Run();
+    a.rig.Hold(true);
+    for (int i = 0; i < 60 && !a.rig.snatch->IsSnatchLoaded(); ++i) a.rig.Frames(1);
+    ASSERT_TRUE(a.rig.snatch->IsSnatchLoaded());
+    a.rig.Frames(1);
+    std::set<std::string> shown;
+    for (int press = 0; press < 16; ++press) {
+        // A press in the air starts no jump; the release in between would dive, so the test presses
+        // through the input alone and keeps the snatch loaded by switching its release step off then.
+        a.rig.snatch->SetEnabled(false);
+        a.rig.Hold(false);
+        a.rig.Frames(1);
+        a.rig.Hold(true);
+        a.rig.Frames(1);
+        a.rig.snatch->SetEnabled(true);
+        a.rig.Frames(1);
+        ASSERT_TRUE(a.rig.snatch->IsSnatchLoaded());
+        const std::string picked =
+            a.controller->_dashPoseAnim[std::size_t(a.controller->DashAnimId())].name;
+        EXPECT_EQ(a.controller->CurrentLoopAnim().name, picked);
+        shown.insert(a.controller->CurrentLoopAnim().name);
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"DashPose1", "DashPose2"}));
 }
 
 TEST(PlayerAnimationController, EveryStartedClipIsAnAnimTraceEvent) {
