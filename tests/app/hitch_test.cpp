@@ -85,10 +85,13 @@ std::string Play(const std::string& where, const std::string& extra, std::vector
 struct Place {
     const char* scene;  // empty: the shipped scene
     int level;          // entry of its level list
+    const char* limit = "";  // a shorter run
 };
 const Place kPlaces[] = {
     {"scenes/sandbox_pool.json", 0},  // two pools between roads
-    {"scenes/obstacles.json", 0},     // a pane, then a barrier that knocks the character over
+    // A pane, then a barrier that knocks the character over, twice. The gap-only autoplayer never jumps
+    // the barrier: it gets past only when a knock happens to throw it there, which no pacing decides.
+    {"scenes/obstacles.json", 0, "--seconds 7.5"},
 };
 
 // The hitch lands this many frames before the frame of the first contact, so the contact falls
@@ -99,7 +102,7 @@ TEST(Hitch, AHalfSecondFrameBeforeEachObstacleChangesNoneOfTheLevelsEvents) {
     std::set<std::string> met;
     for (const Place& place : kPlaces) {
         const std::string where = std::string(*place.scene ? std::string("--scene ") + place.scene : "") +
-                                  " --level " + std::to_string(place.level);
+                                  " --level " + std::to_string(place.level) + " " + place.limit;
         SCOPED_TRACE(where);
         std::vector<Event> baseline;
         ASSERT_EQ(Play(where, "", baseline), "");

@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 #include "game/UIManager.h"
+#include "oobleck/OobleckSimulation.h"
 #include "oobleck/Water.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
@@ -10,10 +11,13 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/store/Store.h"
 #include "player/PlayerLifecycle.h"
+#include "player/PlayerPhysics.h"
 #include "player/PlayerRagdoll.h"
 #include "player/PlayerRagdollExit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace oob {
 namespace {
@@ -28,14 +32,14 @@ struct Sandbox {
     SceneObject* body = nullptr;
     SceneObject* ragdoll = nullptr;
 
-    Sandbox() {
+    explicit Sandbox(const char* file = "scenes/sandbox.json") {
         Store::SetCurrent(store.get());
         RegisterGameTypes(registry);
         content = std::make_unique<Content>(OOBLECK_SOURCE_CONTENT, registry);
         Content::SetCurrent(content.get());
         ContentErrors errors;
         EXPECT_TRUE(PhysicsSettings::LoadProject(*content, errors)) << FormatErrors(errors);
-        errors = content->LoadScene("scenes/sandbox.json", scene);
+        errors = content->LoadScene(file, scene);
         EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
         scene.RunFirstEnabled();
         body = &PlayerLifecycle::Default().Object().Child(0);
@@ -108,6 +112,112 @@ TEST(PlayerTemplate, RunningIntoTheGapFailsAndTheRagdollFloatsWhileJumpingItWins
             EXPECT_NEAR(y, level, 2.0f) << part->Object().Name();
         }
         EXPECT_NEAR(sum / static_cast<float>(parts.size()), level, 1.5f);
+    }
+}
+
+// A barrier's knock on the shipped character throws it a little way back and up: the ragdoll comes down on
+// the road, ends, blends back and the run goes on. The push is the same for every character, so the
+// parts' masses decide how far it flies; a knock with no push at all must also end.
+TEST(PlayerTemplate, APunchedRagdollLandsOnTheRoadAndTheRunGoesOn) {
+    struct Case {
+        const char* name;
+        glm::vec3 hit;  // from the body's origin, in the body's frame (z ahead)
+    };
+    const Case cases[] = {
+        {"a wall ahead at the chest", {0, 0.55f, 0.3f}},
+        {"a wall ahead at the head", {0, 0.95f, 0.3f}},
+        {"a low knock at the feet", {0, 0.1f, 0.3f}},
+        {"no push (the hit far away)", {0, 0.5f, 5.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox s;
+        s.Frames(10);
+        UIManager::Default().SetCurentState(UIManager::State::Process);
+        s.Frames(30);  // running on the road, well before the gap
+        auto* physics = s.body->GetComponent<PlayerPhysics>();
+        auto* ragdoll = s.body->GetComponent<PlayerRagdoll>();
+        ASSERT_TRUE(physics->IsOnSurface());
+        const float roadY = s.body->WorldPosition().y;
+        physics->Punch(s.body->WorldPosition() + s.body->WorldRotation() * c.hit);
+        ASSERT_TRUE(ragdoll->IsRagdolled());
+        float highest = -1e9f;
+        int frames = 0;
+        for (; frames < 240 && ragdoll->IsRagdolled(); ++frames) {
+            s.Frames(1);
+            highest = std::max(highest, ragdoll->GetCurentBodyOrigin().y);
+        }
+        EXPECT_FALSE(ragdoll->IsRagdolled()) << "the ragdoll never ended";
+        EXPECT_LT(frames, 150) << "down within 2.5 s";
+        EXPECT_LT(highest - roadY, 3.0f) << "thrown, not launched";
+        EXPECT_NEAR(s.body->WorldPosition().y, roadY, 0.6f) << "it lies on the road";
+        s.Frames(70);  // the blend back
+        const float z = PlayerLifecycle::Default().Object().WorldPosition().z;
+        s.Frames(20);
+        EXPECT_EQ(UIManager::Default().CurentState(), UIManager::State::Process);
+        EXPECT_GT(PlayerLifecycle::Default().Object().WorldPosition().z, z + 0.5f) << "the run goes on";
+    }
+}
+
+// A knock while the character sinks in a pool: the pool stops the drowning and forgets the character at
+// once, its taps stop reaching the body, the ragdoll is thrown out and lands, and what follows is the
+// game's ordinary flow (here the character runs back into the goo, sinks from rest and fails at the
+// bottom), never a character left hanging in the ragdoll or a pool that still drowns nobody.
+TEST(PlayerTemplate, APunchInsideAPoolEndsTheDrowningAndTheGameGoesOn) {
+    for (const int punches : {1, 2}) {
+        SCOPED_TRACE(punches);
+        Sandbox s("scenes/sandbox_pool.json");
+        s.Frames(10);
+        UIManager::Default().SetCurentState(UIManager::State::Process);
+        auto* physics = s.body->GetComponent<PlayerPhysics>();
+        auto* ragdoll = s.body->GetComponent<PlayerRagdoll>();
+        SceneObject* poolObject = PlayerLifecycle::Default().Object().Parent()->FindChild("Pool Short");
+        ASSERT_NE(poolObject, nullptr);
+        auto* pool = poolObject->GetComponent<OobleckSimulation>();
+        std::vector<bool> drowning;
+        pool->OnPlayerDrownStateChange.Add([&](bool d) { drowning.push_back(d); });
+        int taps = 0, forwarded = 0;
+        pool->OnDrownJump.Add([&] { ++taps; });
+        physics->OnObleckDrowJump.Add([&] { ++forwarded; });
+        for (int i = 0; i < 600 && !pool->_isPlayerDrown; ++i) s.Frames(1);
+        ASSERT_TRUE(pool->_isPlayerDrown) << "ran into the goo and sinks";
+        s.Frames(20);
+        ASSERT_EQ(drowning, std::vector<bool>{true});
+
+        for (int k = 0; k < punches; ++k) {
+            physics->Punch(s.body->WorldPosition() + s.body->WorldRotation() * glm::vec3(0, 0.55f, 0.3f));
+            s.Frames(k + 1 < punches ? 5 : 0);
+        }
+        EXPECT_EQ(drowning, (std::vector<bool>{true, false})) << "stopped once, however many knocks";
+        EXPECT_FALSE(pool->_isPlayerDrown);
+        EXPECT_FALSE(static_cast<bool>(pool->_playerBody));
+        EXPECT_FALSE(static_cast<bool>(pool->_curentContact)) << "the surface was given the contact";
+        EXPECT_FALSE(static_cast<bool>(physics->_obleck));
+        EXPECT_FALSE(physics->IsInObleck());
+        EXPECT_TRUE(ragdoll->IsRagdolled());
+        EXPECT_TRUE(physics->IsPunched());
+        EXPECT_EQ(physics->VerticalSpeed(), 0.0f);
+        // A tap now is no escape tap: the pool no longer drowns anyone.
+        s.scene.GetInput().PushDown({270, 480});
+        s.Frames(1);
+        s.scene.GetInput().PushUp({270, 480});
+        s.Frames(1);
+        EXPECT_EQ(taps, 0);
+        EXPECT_EQ(forwarded, 0);
+
+        int frames = 0;
+        for (; frames < 240 && ragdoll->IsRagdolled(); ++frames) s.Frames(1);
+        EXPECT_FALSE(ragdoll->IsRagdolled()) << "the ragdoll never ended";
+        EXPECT_LT(frames, 150);
+        EXPECT_EQ(UIManager::Default().CurentState(), UIManager::State::Process);
+        // Back in the goo: drowning again from rest, down to the bottom, where the level fails.
+        for (int i = 0; i < 900 && UIManager::Default().CurentState() == UIManager::State::Process; ++i) {
+            s.Frames(1);
+        }
+        EXPECT_EQ(UIManager::Default().CurentState(), UIManager::State::Fail);
+        EXPECT_EQ(drowning, (std::vector<bool>{true, false, true, false}));
+        EXPECT_FALSE(ragdoll->IsRagdolled());
+        EXPECT_LT(s.body->WorldPosition().y, -1.5f) << "at the pool's bottom";
     }
 }
 

@@ -225,16 +225,19 @@ bool WriteRagdoll(const Character& character, const std::filesystem::path& file,
         if (name.starts_with("LowerLeg")) return {"Hinge", 0, 0, 0, 0, 140};
         return {"Hinge", 0, 0, 0, -30, 30};  // feet
     };
+    // A barrier's knock is a fixed impulse on every part within a unit of the hit, so the masses set how
+    // far it throws the character: at about 92 kg in all it flies a metre or two back and lands on the
+    // road; a quarter of that launched it tens of metres up and off the level.
     auto massFor = [](const std::string& name) {
-        if (name == "Hips" || name == "Chest" || name == "Head") return 3.0f;
-        if (name == "Spine") return 2.5f;
-        if (name == "Neck") return 0.5f;
-        if (name.starts_with("UpperArm")) return 1.0f;
-        if (name.starts_with("LowerArm")) return 0.7f;
-        if (name.starts_with("Hand")) return 0.3f;
-        if (name.starts_with("UpperLeg")) return 1.8f;
-        if (name.starts_with("LowerLeg")) return 1.2f;
-        return 0.5f;
+        if (name == "Hips" || name == "Chest" || name == "Head") return 12.0f;
+        if (name == "Spine") return 10.0f;
+        if (name == "Neck") return 2.0f;
+        if (name.starts_with("UpperArm")) return 4.0f;
+        if (name.starts_with("LowerArm")) return 2.8f;
+        if (name.starts_with("Hand")) return 1.2f;
+        if (name.starts_with("UpperLeg")) return 7.2f;
+        if (name.starts_with("LowerLeg")) return 4.8f;
+        return 2.0f;
     };
 
     const BodyPlan& plan = character.plan;
