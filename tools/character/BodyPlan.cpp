@@ -173,7 +173,9 @@ glm::vec3 BodyPlan::Gradient(glm::vec3 p) const {
     return g / (2 * e);
 }
 
-glm::vec4 BodyPlan::ColourAt(glm::vec3 p) const {
+bool BodyPlan::IsTorso(glm::vec3 p) const { return shapes[Nearest(p)].bone <= 3; }
+
+std::size_t BodyPlan::Nearest(glm::vec3 p) const {
     std::size_t best = 0;
     float bestDistance = ShapeDistance(shapes[0], p);
     for (std::size_t i = 1; i < shapes.size(); ++i) {
@@ -183,7 +185,11 @@ glm::vec4 BodyPlan::ColourAt(glm::vec3 p) const {
             best = i;
         }
     }
-    const Shape& shape = shapes[best];
+    return best;
+}
+
+glm::vec4 BodyPlan::ColourAt(glm::vec3 p) const {
+    const Shape& shape = shapes[Nearest(p)];
     const bool torso = shape.bone <= 3;  // hips, spine, chest, neck
     if (torso)
         return colours[std::size_t(p.y < waist    ? shapes[0].colour

@@ -59,6 +59,10 @@ struct BodyPlan {
     glm::vec3 Gradient(glm::vec3 p) const;
     // The colour of the shape nearest to p.
     glm::vec4 ColourAt(glm::vec3 p) const;
+    // Whether the shape nearest to p is one of the torso's (hips, spine, chest, neck).
+    bool IsTorso(glm::vec3 p) const;
+    // The index of the shape nearest to p.
+    std::size_t Nearest(glm::vec3 p) const;
     // Lower and upper corners of a box that holds the whole body with a margin.
     void Bounds(glm::vec3& lo, glm::vec3& hi) const;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "SeamCut.h"
 #include "SurfaceNets.h"
 
 namespace oob::character {
@@ -83,6 +84,14 @@ Character Character::Player() {
         if (IsClosedManifold(character.mesh)) break;
     }
     MeshData& mesh = character.mesh;
+    // The torso's colour changes at the waist and the collar; with a row of vertices just below and just
+    // above each, the change is a straight thin band instead of a zigzag along the grid's rows.
+    constexpr float kSeamBand = 0.003f;
+    for (const float seam : {plan.waist, plan.collar}) {
+        for (const float side : {-kSeamBand, kSeamBand}) {
+            CutAtHeight(mesh, seam + side, [&](glm::vec3 p) { return plan.IsTorso(p); });
+        }
+    }
     mesh.normals.reserve(mesh.positions.size());
     mesh.colours.reserve(mesh.positions.size());
     for (const glm::vec3& p : mesh.positions) {

@@ -120,6 +120,40 @@ TEST(CharacterFile, IsAClosedMeshOfFewThousandTrianglesWithFourNormalisedWeights
     EXPECT_LT(volume, 0.2);
 }
 
+// The torso's colour changes along straight lines: every torso triangle that mixes two colours lies in a
+// thin band at the waist or the collar, rather than reaching a grid row above or below it.
+TEST(CharacterFile, TheWaistAndCollarColourChangesAreStraightThinBands) {
+    auto model = test::ShippedCharacter();
+    ASSERT_TRUE(model);
+    const MeshData& mesh = *model->Mesh();
+    const auto plan = character::BodyPlan::Player();
+    constexpr float kBand = 0.0035f;  // half the band, and a little for the file's float rounding
+    std::map<float, int> mixedAt;     // by seam height
+    int astray = 0;
+    for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) {
+        const std::uint32_t v[3] = {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]};
+        bool torso = true, mixed = false;
+        for (std::uint32_t i : v) {
+            torso = torso && plan.IsTorso(mesh.positions[i]);
+            mixed = mixed || mesh.colours[i] != mesh.colours[v[0]];
+        }
+        if (!torso || !mixed) continue;
+        bool placed = false;
+        for (const float seam : {plan.waist, plan.collar}) {
+            bool inBand = true;
+            for (std::uint32_t i : v) inBand = inBand && std::abs(mesh.positions[i].y - seam) <= kBand;
+            if (inBand) {
+                ++mixedAt[seam];
+                placed = true;
+            }
+        }
+        if (!placed) ++astray;
+    }
+    EXPECT_EQ(astray, 0) << "torso triangles mixing colours outside the two bands";
+    EXPECT_GT(mixedAt[plan.waist], 20) << "the waist runs round the body";
+    EXPECT_GT(mixedAt[plan.collar], 10) << "and so does the collar";
+}
+
 TEST(CharacterFile, HasTwoOrThreeColoursAndToyProportions) {
     auto model = test::ShippedCharacter();
     ASSERT_TRUE(model);
