@@ -40,10 +40,12 @@ void Canvas::Layout() {
     // Layout runs every frame and the hierarchy below rarely changes: walk it again only then.
     const std::uint64_t version = GetScene().HierarchyVersion();
     if (version != _rectsVersion) {
-        _rects = Object().GetComponentsInChildren<UIRect>(true);
+        _rects.clear();
+        for (UIRect* rect : Object().GetComponentsInChildren<UIRect>(true))
+            if (!rect->GetComponent<Canvas>()) _rects.push_back(rect);
         _rectsVersion = version;
     }
-    for (UIRect* rect : _rects) rect->ApplyLayout();
+    for (UIRect* rect : _rects) rect->Place();
 }
 
 }  // namespace oob

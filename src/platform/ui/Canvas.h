@@ -46,7 +46,8 @@ public:
 
 private:
     static glm::ivec2 _screenSize;
-    // The rects below, parents first, as found at _rectsVersion of the scene's hierarchy.
+    // The rects below, parents first, but for those on a canvas's object, as found at _rectsVersion
+    // of the scene's hierarchy.
     std::vector<UIRect*> _rects;
     std::uint64_t _rectsVersion = ~std::uint64_t{0};
 };
