@@ -34,6 +34,7 @@ Scene::~Scene() {
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
+    ++_hierarchyVersion;
     if (parent) {
         ref._parent = parent;
         parent->_children.push_back(std::move(object));
@@ -202,6 +203,7 @@ void Scene::Quit() {
 void Scene::DestroyComponent(Component& component) {
     if (component._destroyed) return;
     component._destroyed = true;
+    ++_hierarchyVersion;
     if (component._created) component.OnDestroyed();
     _routines.StopAll(&component);
     component.EndLifetime();
@@ -219,6 +221,7 @@ void Scene::DestroyComponent(Component& component) {
 void Scene::DestroyObject(SceneObject& object) {
     if (object._destroyed) return;
     object._destroyed = true;
+    ++_hierarchyVersion;
     // Children first, last child first, so every destroyed hook still sees its parent.
     while (!object._children.empty()) DestroyObject(*object._children.back());
     for (std::size_t i = object._components.size(); i-- > 0;) {
@@ -234,6 +237,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     assert(it != siblings.end());
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
+    ++_hierarchyVersion;
     object._parent = nullptr;
     object.Moved();
     object.ActivityChanged();

@@ -31,6 +31,9 @@ public:
     std::size_t RootCount() const { return _roots.size(); }
     SceneObject& Root(std::size_t index) const { return *_roots[index]; }
     SceneObject* FindObject(const std::string& name) const;  // depth-first, first match
+    // Changes whenever an object or component is added, destroyed or reparented: a walker that keeps
+    // what it found (the canvas's rects) walks again only after a change.
+    std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
 
     // While a build is open, components added wait for their creation step until it closes; then
     // those of this build run in CreationOrder, hierarchy order within one order. Builds nest.
@@ -122,6 +125,7 @@ private:
     std::vector<std::function<void()>> _fixedSystems;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _services;
     double _fixedAccumulator = 0;
+    std::uint64_t _hierarchyVersion = 0;
     bool _quit = false;
     bool _tearingDown = false;
 };

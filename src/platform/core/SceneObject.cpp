@@ -134,6 +134,7 @@ glm::vec3 SceneObject::InverseTransformDirection(glm::vec3 world) const {
 
 void SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     _components.push_back(std::move(component));
+    ++_scene->_hierarchyVersion;
     _scene->Attach(_components.back());
 }
 

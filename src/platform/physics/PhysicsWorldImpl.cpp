@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kOwnObject = 1;  // user index of a collider's own collision object
 constexpr int kBodyObject = 2;  // user index of a body's rigid body
+constexpr float kBroadphasePrediction = 4;  // half-extents a moving box is stretched ahead by
 
 // Broadphase pairs: the layer table, and none that could never report anything.
 class PairFilter : public btOverlapFilterCallback {
@@ -89,7 +90,11 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 void PhysicsWorldImpl::MakeWorld() {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
-    _broadphase = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // A running character and the ragdoll parts riding with it leave their tree boxes every step
+    // without this; boxes stretched ahead of the motion stay valid for several steps.
+    broadphase->setVelocityPrediction(kBroadphasePrediction);
+    _broadphase = std::move(broadphase);
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                        _config.get());

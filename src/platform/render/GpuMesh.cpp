@@ -13,7 +13,7 @@ namespace oob {
 namespace {
 // Position 3, normal 3, uv 2, tangent 4; then colour 4, joints 4, weights 4 when the mesh has them.
 constexpr int kFloats = 12;
-}
+}  // namespace
 
 void GpuMesh::Pack(const MeshData& source) {
     const MeshData* data = &source;
@@ -26,8 +26,11 @@ void GpuMesh::Pack(const MeshData& source) {
         data = &completed;
     }
 
-    _coloured = data->colours.size() == count;
-    _skinned = data->joints.size() == count && data->weights.size() == count;
+    // Static meshes all carry every attribute (white, no bones when they have none): the software
+    // renderer compiles a vertex program per attribute layout at its first draw, seconds of a cold
+    // start for layouts that differ only by arrays the shader then ignores.
+    _coloured = data->colours.size() == count || _fullLayout;
+    _skinned = (data->joints.size() == count && data->weights.size() == count) || _fullLayout;
     _floatsPerVertex = kFloats + (_coloured ? 4 : 0) + (_skinned ? 8 : 0);
     _scratch.resize(count * std::size_t(_floatsPerVertex));
     float* out = _scratch.data();
@@ -39,12 +42,13 @@ void GpuMesh::Pack(const MeshData& source) {
         const float vertex[kFloats] = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w};
         out = std::copy(std::begin(vertex), std::end(vertex), out);
         if (_coloured) {
-            const glm::vec4 c = data->colours[i];
+            const glm::vec4 c = i < data->colours.size() ? data->colours[i] : glm::vec4(1);
             for (float v : {c.x, c.y, c.z, c.w}) *out++ = v;
         }
         if (_skinned) {
-            const glm::uvec4 j = data->joints[i];
-            const glm::vec4 w = data->weights[i];
+            const bool bound = i < data->joints.size() && i < data->weights.size();
+            const glm::uvec4 j = bound ? data->joints[i] : glm::uvec4(0);
+            const glm::vec4 w = bound ? data->weights[i] : glm::vec4(0);
             for (float v : {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w}) *out++ = v;
         }
         _min = glm::min(_min, p);
@@ -53,7 +57,7 @@ void GpuMesh::Pack(const MeshData& source) {
     _vertexCount = count;
 }
 
-GpuMesh::GpuMesh(const MeshData& source, bool dynamic) {
+GpuMesh::GpuMesh(const MeshData& source, bool dynamic) : _fullLayout(!dynamic) {
     Pack(source);
     _indexCount = source.triangles.size();
     const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
@@ -92,8 +96,8 @@ GpuMesh::GpuMesh(const MeshData& source, bool dynamic) {
 
 bool GpuMesh::Update(const MeshData& data) {
     const std::size_t count = data.positions.size();
-    const bool coloured = data.colours.size() == count;
-    const bool skinned = data.joints.size() == count && data.weights.size() == count;
+    const bool coloured = data.colours.size() == count || _fullLayout;
+    const bool skinned = (data.joints.size() == count && data.weights.size() == count) || _fullLayout;
     if (count != _vertexCount || data.triangles.size() != _indexCount || coloured != _coloured ||
         skinned != _skinned)
         return false;
@@ -124,6 +128,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         _floatsPerVertex = other._floatsPerVertex;
         _coloured = other._coloured;
         _skinned = other._skinned;
+        _fullLayout = other._fullLayout;
         _scratch = std::move(other._scratch);
         _min = other._min;
         _max = other._max;

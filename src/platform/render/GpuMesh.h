@@ -39,7 +39,8 @@ private:
     unsigned _vao = 0, _vbo = 0, _ebo = 0;
     std::size_t _indexCount = 0, _vertexCount = 0;
     int _floatsPerVertex = 0;
-    bool _coloured = false, _skinned = false;
+    bool _coloured = false, _skinned = false;  // the arrays uploaded, not what the data had
+    bool _fullLayout = false;                  // static: every attribute, so all share one layout
     std::vector<float> _scratch;  // kept for dynamic meshes, so an update allocates nothing
     glm::vec3 _min{0}, _max{0};
 };

@@ -38,6 +38,8 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     renderer->_white = Texture::FromRgba(1, 1, white, {.linear = false});
+    renderer->_uiWhite = Texture::CoverageMask(1, 1);
+    renderer->_uiWhite->SetCoverage(0, 0, 1, 1, white);
 
     glGenVertexArrays(1, &renderer->_emptyVao);
     glGenVertexArrays(1, &renderer->_uiVao);

@@ -146,6 +146,9 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
     std::set<std::string> _reportedMissing;
     std::shared_ptr<Texture> _white;
+    // Plain UI quads sample this, a coverage mask like the font atlas, so text and plain quads share
+    // one compiled fragment program on the software renderer.
+    std::shared_ptr<Texture> _uiWhite;
     unsigned _emptyVao = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
     std::vector<UiVertex> _uiVertices;

@@ -9,7 +9,7 @@ namespace oob {
 
 void Renderer::PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                       glm::vec4 colour) {
-    if (!texture) texture = _white.get();
+    if (!texture) texture = _uiWhite.get();
     if (texture != _uiTexture) {
         FlushUi();
         _uiTexture = texture;

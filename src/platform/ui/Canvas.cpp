@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UIRect.h"
 
@@ -36,7 +37,15 @@ void Canvas::Layout() {
     Object().SetLocalPosition({centre.x, centre.y, 0});
     Object().SetLocalScale({scale, scale, 1});
     const UIRect::LayoutPass pass;
-    for (UIRect* rect : Object().GetComponentsInChildren<UIRect>(true)) rect->ApplyLayout();
+    // Layout runs every frame and the hierarchy below rarely changes: walk it again only then.
+    const std::uint64_t version = GetScene().HierarchyVersion();
+    if (version != _rectsVersion) {
+        _rects.clear();
+        for (UIRect* rect : Object().GetComponentsInChildren<UIRect>(true))
+            if (!rect->GetComponent<Canvas>()) _rects.push_back(rect);
+        _rectsVersion = version;
+    }
+    for (UIRect* rect : _rects) rect->Place();
 }
 
 }  // namespace oob

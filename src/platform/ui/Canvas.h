@@ -3,13 +3,17 @@
 // the screen size; the canvas lays its rects out every frame and whenever Layout() is called.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
 
 namespace oob {
+
+class UIRect;
 
 class Canvas : public Component {
 public:
@@ -42,6 +46,10 @@ public:
 
 private:
     static glm::ivec2 _screenSize;
+    // The rects below, parents first, but for those on a canvas's object, as found at _rectsVersion
+    // of the scene's hierarchy.
+    std::vector<UIRect*> _rects;
+    std::uint64_t _rectsVersion = ~std::uint64_t{0};
 };
 
 }  // namespace oob

@@ -39,7 +39,10 @@ glm::vec2 UIRect::AnchorPoint() const {
 }
 
 void UIRect::ApplyLayout() {
-    if (GetComponent<Canvas>()) return;  // the canvas places itself on the screen
+    if (!GetComponent<Canvas>()) Place();  // the canvas places itself on the screen
+}
+
+void UIRect::Place() {
     const glm::vec2 anchor = AnchorPoint();
     glm::vec3 position = Object().LocalPosition();
     if (!_placed || anchoredPosition != _appliedPosition) {

@@ -48,7 +48,8 @@ public:
     // Where the anchors put the pivot in the parent's local space, before anchoredPosition.
     glm::vec2 AnchorPoint() const;
 
-    // Keeps the local position on the anchors; Canvas::Layout calls it parents first.
+    // Keeps the local position on the anchors; Canvas::Layout calls it parents first. A rect on a
+    // canvas's own object is left alone: the canvas places itself.
     void ApplyLayout();
 
     // Held by Canvas::Layout over its pass, in which no rect changes (layout moves positions, and no
@@ -66,6 +67,10 @@ public:
     };
 
 private:
+    friend class Canvas;
+    // ApplyLayout for a rect known not to share its object with a canvas.
+    void Place();
+
     bool _placed = false;
     glm::vec2 _anchorPoint{0, 0};
     glm::vec2 _appliedPosition{0, 0};

@@ -150,6 +150,38 @@ TEST_F(CanvasTest, GameplayMovesSurviveLayoutAndAnchorChangesShiftThemOnlyByTheA
     ExpectAt(glm::vec2(coin.Object().WorldPosition()), glm::vec2(420, 505));
 }
 
+// The canvas keeps the rects it found between layouts; each change to the hierarchy below must
+// still reach the next layout.
+TEST_F(CanvasTest, LayoutFollowsRectsAddedMovedAndRemovedSinceTheLastOne) {
+    SceneObject& plain = scene.CreateObject("Plain", panel);
+    SceneObject& otherCanvas = scene.CreateObject("Other");
+    otherCanvas.AddComponent<Canvas>();
+    UIRect& moved = Add("Moved", otherCanvas, kCases[0]);
+    canvas->Layout();
+
+    // A rect component added to an object that was already there.
+    auto& added = plain.AddComponent<UIRect>();
+    added.anchorMin = added.anchorMax = {1, 1};
+    added.anchoredPosition = {-40, -60};
+    canvas->Layout();
+    ExpectAt(glm::vec2(plain.WorldPosition()), {1040, 1860});
+
+    // A rect moved in from another canvas follows this one's anchors once the field is written.
+    moved.Object().SetParent(panel, false);
+    moved.anchorMin = moved.anchorMax = {1, 0};
+    moved.anchoredPosition = {-10, 10};
+    canvas->Layout();
+    ExpectAt(glm::vec2(moved.Object().WorldPosition()), {1070, 10});
+
+    // A removed rect is left alone: its object stays where it was when the screen changes.
+    plain.RemoveComponent(added);
+    scene.Frame(1.0 / 60);  // the removed component's memory goes at the end of the frame
+    Canvas::SetScreenSize(540, 960);
+    canvas->Layout();
+    ExpectAt(glm::vec2(plain.LocalPosition()), {500, 900});
+    ExpectAt(glm::vec2(moved.Object().WorldPosition()), {535, 5});
+}
+
 TEST_F(CanvasTest, ScreenCentreFromTheTopLeftFindsElementsByName) {
     Add("Centre", *panel, kCases[2]);
     Add("Corner", *panel, {"", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {108, 192}, {}});
