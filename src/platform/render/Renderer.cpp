@@ -28,7 +28,12 @@ glm::vec4 Fallback(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky"}; }
+namespace {
+// The texture unit the shadow map stays bound to; materials' own textures count up from 0.
+constexpr int kShadowUnit = 7;
+}  // namespace
+
+std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky", "shadow"}; }
 
 std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::string* error) {
     std::unique_ptr<Renderer> renderer(new Renderer());
@@ -38,6 +43,9 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     renderer->_white = Texture::FromRgba(1, 1, white, {.linear = false});
+    // Made even when no frame casts a shadow: a shadow sampler must always have a depth texture behind it.
+    renderer->_shadowMap = std::make_unique<ShadowMap>(kShadowResolution);
+    if (!renderer->_shadowMap->Complete()) Log::Write("render: the shadow map's framebuffer is incomplete; no shadows");
 
     glGenVertexArrays(1, &renderer->_emptyVao);
     glGenVertexArrays(1, &renderer->_uiVao);
@@ -84,6 +92,13 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->fogColour = shader->Location("uFogColor");
     program->fogDensity = shader->Location("uFogDensity");
     program->skyInverse = shader->Location("uSkyInverse");
+    program->shadowMatrix = shader->Location("uShadowMatrix");
+    program->shadowStrength = shader->Location("uShadowStrength");
+    program->shadowMap = shader->Location("uShadowMap");
+    if (program->shadowMap >= 0) {
+        shader->Use();
+        ShaderProgram::Set(program->shadowMap, kShadowUnit);
+    }
     for (const ShaderProgram::Uniform& uniform : shader->Uniforms())
         if (uniform.name.starts_with('_'))
             program->bindings.push_back(
@@ -145,9 +160,15 @@ void Renderer::BeginFrame(Viewport viewport, glm::vec4 clearColour) {
     glVertexAttrib4f(attribute::kColour, 1, 1, 1, 1);
 }
 
-void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection) {
+void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection, bool behindDrawn) {
     const Program* program = Find("sky");
-    glDisable(GL_DEPTH_TEST);
+    if (behindDrawn) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     program->shader->Use();
@@ -155,6 +176,7 @@ void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotation
     Apply(*program, sky);
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);  // one triangle covers the screen (the vertex shader makes it)
+    glDepthMask(GL_TRUE);
     ++_stats.drawCalls;
     ++_stats.triangles;
 }
@@ -172,6 +194,9 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.ambientColour, light.ambient);
     ShaderProgram::Set(program.fogColour, light.fogColour);
     ShaderProgram::Set(program.fogDensity, light.fogDensity);
+    const bool shadowed = light.shadowMatrix && light.shadowStrength > 0;
+    ShaderProgram::Set(program.shadowStrength, shadowed ? light.shadowStrength : 0.f);
+    if (shadowed) ShaderProgram::Set(program.shadowMatrix, *light.shadowMatrix);
     // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
     const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
     ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
@@ -183,7 +208,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
 }
 
 void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
-                          const Lighting& light, std::span<const QuadBatch> quads) {
+                          const Lighting& light, std::span<const QuadBatch> quads, const SkyBehind* sky) {
     // A transparent mesh, or a quad batch with the index of its first quad.
     struct Transparent {
         float depth;
@@ -192,21 +217,35 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         std::size_t firstQuad;
     };
     std::vector<Transparent> transparent;
+    Lighting lit = light;
+    if (lit.shadowMatrix && !DrawShadows(draws, *lit.shadowMatrix)) lit.shadowMatrix.reset();
+    glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, _shadowMap->Texture());
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    _opaque.clear();
     for (const MeshDraw& draw : draws) {
         if (!draw.mesh || !draw.material) continue;
+        glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
+        float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
         if (draw.material->Transparent()) {
-            glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
-            float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
             transparent.push_back({depth, &draw, nullptr, 0});
             continue;
         }
-        DrawOne(*Find(draw.material->Shader()), draw, camera, light);
+        _opaque.push_back({depth, &draw});
+    }
+    // Nearest first: a software rasteriser then skips the shading of whatever they hide.
+    std::stable_sort(_opaque.begin(), _opaque.end(),
+                     [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth > b.depth; });
+    for (const OpaqueDraw& item : _opaque) DrawOne(*Find(item.draw->material->Shader()), *item.draw, camera, lit);
+    if (sky && sky->material) {
+        DrawSky(*sky->material, sky->inverseViewRotationProjection, true);
+        glEnable(GL_CULL_FACE);
     }
     std::size_t quadsSoFar = 0;
     for (const QuadBatch& batch : quads) {
@@ -228,11 +267,44 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         }
         glEnable(GL_CULL_FACE);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, light);
+        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, lit);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+}
+
+bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const glm::mat4& shadowMatrix) {
+    if (!_shadowMap->Complete()) return false;
+    const Program* program = Find("shadow");
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    _shadowMap->BeginDepthPass();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both faces: thin casters (a barrier's stripe, a coin) are open on one side.
+    glDisable(GL_CULL_FACE);
+    // Slope-scaled, so that faces the sun grazes do not shadow themselves in stripes.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 4.0f);
+    program->shader->Use();
+    ShaderProgram::Set(program->shadowMatrix, shadowMatrix);
+    for (const MeshDraw& draw : draws) {
+        if (!draw.castShadow || !draw.mesh || !draw.material || draw.material->Transparent()) continue;
+        ShaderProgram::Set(program->model, draw.model);
+        const bool skinned = program->bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
+        ShaderProgram::Set(program->boneCount, skinned ? int(draw.bones.size()) : 0);
+        if (skinned) ShaderProgram::Set(program->bones, draw.bones);
+        draw.mesh->Draw();
+        ++_stats.drawCalls;
+        ++_stats.shadowDraws;
+        _stats.triangles += draw.mesh->IndexCount() / 3;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
+    return true;
 }
 
 }  // namespace oob
