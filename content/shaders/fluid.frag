@@ -8,7 +8,7 @@ precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
-in vec3 vShadow;  // where the sun's map sees this point, 0..1
+in vec3 vShadow;  // where the sun's map sees this point, in its texture
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
@@ -17,6 +17,7 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;  // 0: no fog
 uniform float uShadowStrength;  // 0: no shadow this frame
+uniform float uShadowLimit;     // the map fills its texture's corner up to this, in x and y
 uniform highp sampler2DShadow uShadowMap;
 
 uniform vec4 _BaseColor;
@@ -34,7 +35,9 @@ layout(location = 0) out vec4 fragColor;
 // comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
 float SunLight() {
     if (uShadowStrength <= 0.0) return 1.0;
-    if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0) return 1.0;
+    if (vShadow.x <= 0.0 || vShadow.x >= uShadowLimit || vShadow.y <= 0.0 || vShadow.y >= uShadowLimit ||
+        vShadow.z >= 1.0)
+        return 1.0;
     return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow));
 }
 

@@ -7,7 +7,7 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
-uniform mat4 uShadowMatrix;  // world to the sun's map, clip space
+uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 
@@ -23,7 +23,6 @@ void main() {
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
     // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
     // face does not shadow itself.
-    vec4 shadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0);
-    vShadow = shadow.xyz * 0.5 + 0.5;
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
     gl_Position = uProjection * uView * world;
 }

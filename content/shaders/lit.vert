@@ -11,7 +11,7 @@ layout(location = 6) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
-uniform mat4 uShadowMatrix;  // world to the sun's map, clip space
+uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 // Mesh space to world space per bone; uModel then only carries the draw's interpolation.
@@ -39,8 +39,7 @@ void main() {
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
     // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
     // face does not shadow itself.
-    vec4 shadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0);
-    vShadow = shadow.xyz * 0.5 + 0.5;
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
     vColor = aColor;
     gl_Position = uProjection * uView * world;
 }

@@ -95,6 +95,7 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->shadowMatrix = shader->Location("uShadowMatrix");
     program->shadowStrength = shader->Location("uShadowStrength");
     program->shadowMap = shader->Location("uShadowMap");
+    program->shadowLimit = shader->Location("uShadowLimit");
     if (program->shadowMap >= 0) {
         shader->Use();
         ShaderProgram::Set(program->shadowMap, kShadowUnit);
@@ -194,9 +195,17 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.ambientColour, light.ambient);
     ShaderProgram::Set(program.fogColour, light.fogColour);
     ShaderProgram::Set(program.fogDensity, light.fogDensity);
-    const bool shadowed = light.shadowMatrix && light.shadowStrength > 0;
+    const bool shadowed = light.shadow && light.shadowStrength > 0;
     ShaderProgram::Set(program.shadowStrength, shadowed ? light.shadowStrength : 0.f);
-    if (shadowed) ShaderProgram::Set(program.shadowMatrix, *light.shadowMatrix);
+    if (shadowed) {
+        // The map's clip space to its texture: the corner the depth pass drew, less the last texel,
+        // whose filtering would reach past it.
+        const float used = float(light.shadow->texels) / float(kShadowResolution);
+        const glm::mat4 toTexture{glm::vec4(used / 2, 0, 0, 0), glm::vec4(0, used / 2, 0, 0), glm::vec4(0, 0, 0.5f, 0),
+                                  glm::vec4(used / 2, used / 2, 0.5f, 1)};
+        ShaderProgram::Set(program.shadowMatrix, toTexture * light.shadow->matrix);
+        ShaderProgram::Set(program.shadowLimit, float(light.shadow->texels - 1) / float(kShadowResolution));
+    }
     // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
     const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
     ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
@@ -218,7 +227,7 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     };
     std::vector<Transparent> transparent;
     Lighting lit = light;
-    if (lit.shadowMatrix && !DrawShadows(draws, *lit.shadowMatrix)) lit.shadowMatrix.reset();
+    if (lit.shadow && !DrawShadows(draws, *lit.shadow)) lit.shadow.reset();
     glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
     glBindTexture(GL_TEXTURE_2D, _shadowMap->Texture());
     glActiveTexture(GL_TEXTURE0);
@@ -274,12 +283,12 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     glEnable(GL_CULL_FACE);
 }
 
-bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const glm::mat4& shadowMatrix) {
+bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view) {
     if (!_shadowMap->Complete()) return false;
     const Program* program = Find("shadow");
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    _shadowMap->BeginDepthPass();
+    _shadowMap->BeginDepthPass(std::min(view.texels, kShadowResolution));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -289,7 +298,7 @@ bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const glm::mat4& sha
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
     program->shader->Use();
-    ShaderProgram::Set(program->shadowMatrix, shadowMatrix);
+    ShaderProgram::Set(program->shadowMatrix, view.matrix);
     for (const MeshDraw& draw : draws) {
         if (!draw.castShadow || !draw.mesh || !draw.material || draw.material->Transparent()) continue;
         ShaderProgram::Set(program->model, draw.model);

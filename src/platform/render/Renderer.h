@@ -19,6 +19,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/PixelRect.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ShadowFit.h"
 #include "platform/render/ShadowMap.h"
 #include "platform/render/Texture.h"
 
@@ -42,9 +43,9 @@ struct Lighting {
     // Distance fog that fades far things into the horizon's colour; density 0 is none.
     glm::vec3 fogColour{0};
     float fogDensity = 0;
-    // The sun's shadow: world to the shadow map's clip space (FitShadow), and how much of the sun a
-    // shadow takes away; no matrix or a strength of 0 draws none.
-    std::optional<glm::mat4> shadowMatrix;
+    // The sun's shadow: where the shadow map looks (FitShadow), and how much of the sun a shadow takes
+    // away; no view or a strength of 0 draws none.
+    std::optional<ShadowView> shadow;
     float shadowStrength = 0.55f;
 };
 
@@ -119,7 +120,7 @@ public:
     // after the opaque meshes shades only the pixels they left.
     void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1),
                  bool behindDrawn = false);
-    // With light.shadowMatrix set, first the casters into the shadow map; then opaque draws near to far
+    // With light.shadow set, first the casters into the shadow map; then opaque draws near to far
     // (so that hidden pixels are not shaded), then transparent ones far to near. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
     // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
@@ -157,7 +158,7 @@ private:
     void Apply(const Program& program, const Material& material);
     void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                  const Lighting& light);
-    bool DrawShadows(std::span<const MeshDraw> draws, const glm::mat4& shadowMatrix);
+    bool DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view);
     void UploadQuads(std::span<const QuadBatch> batches);
     void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,

@@ -190,7 +190,7 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     if (_shadows) {
         ShadowFitInput fit{lighting.direction, view.view, view.projection, kShadowDistance,
                            Renderer::kShadowResolution};
-        lighting.shadowMatrix = FitShadow(fit, _casters);
+        lighting.shadow = FitShadow(fit, _casters);
     }
     _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view), &behind);
     return true;

@@ -44,7 +44,7 @@ std::array<glm::vec3, 8> SliceCorners(const ShadowFitInput& input) {
 
 }  // namespace
 
-std::optional<glm::mat4> FitShadow(const ShadowFitInput& input, std::span<const Bounds> casters) {
+std::optional<ShadowView> FitShadow(const ShadowFitInput& input, std::span<const Bounds> casters) {
     if (casters.empty() || glm::length(input.lightDirection) < 1e-6f) return std::nullopt;
     const glm::vec3 forward = glm::normalize(input.lightDirection);
     const glm::vec3 up = std::abs(forward.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -78,15 +78,17 @@ std::optional<glm::mat4> FitShadow(const ShadowFitInput& input, std::span<const 
     const float margin = 0.25f;
     low -= margin;
     high += margin;
-    const float res = float(std::max(input.resolution, 1));
-    const glm::vec2 texel = (high - low) / res;
+    const float side = std::max(high.x - low.x, high.y - low.y);
+    const int texels = std::clamp(int(std::ceil(side * input.texelsPerUnit)), std::min(128, input.resolution),
+                                  std::max(input.resolution, 1));
+    const glm::vec2 texel = (high - low) / float(texels);
     low = glm::floor(low / texel) * texel;
     high = glm::ceil(high / texel) * texel;
 
     // The light looks down its -z: the nearest caster has the largest z, the farthest receiver the least.
     const float nearest = shadowed.max.z + margin;
     const float farthest = std::min(slice.min.z, shadowed.min.z) - margin;
-    return glm::ortho(low.x, high.x, low.y, high.y, -nearest, -farthest) * light;
+    return ShadowView{glm::ortho(low.x, high.x, low.y, high.y, -nearest, -farthest) * light, texels};
 }
 
 }  // namespace oob

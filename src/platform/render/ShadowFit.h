@@ -19,14 +19,19 @@ struct ShadowFitInput {
     glm::vec3 lightDirection{0, -1, 0};  // the way the light travels
     glm::mat4 view{1};                   // the camera's
     glm::mat4 projection{1};
-    float distance = 30;   // shadows fade out beyond this far from the camera, so the map ends there
-    int resolution = 1024;  // texels a side, for snapping the map to whole texels
+    float distance = 30;     // shadows fade out beyond this far from the camera, so the map ends there
+    int resolution = 1024;    // the most texels a side
+    float texelsPerUnit = 64;  // enough for a crisp edge; a small map draws and clears faster
 };
 
-// World space to the map's clip space (x, y, z in -1..1), or nothing when no caster's shadow can be
-// seen. Casters are world-space boxes; a shadow falls where its caster is, seen along the light, so the
+struct ShadowView {
+    glm::mat4 matrix{1};  // world space to the map's clip space (x, y, z in -1..1)
+    int texels = 0;       // used a side, from the map's corner: at most the resolution
+};
+
+// Where the map looks, or nothing when no caster's shadow can be seen. Casters are world-space boxes; a shadow falls where its caster is, seen along the light, so the
 // map spans the casters seen along the light, clipped to the view's near part, and reaches from the
 // nearest caster to the farthest point that can receive a shadow.
-std::optional<glm::mat4> FitShadow(const ShadowFitInput& input, std::span<const Bounds> casters);
+std::optional<ShadowView> FitShadow(const ShadowFitInput& input, std::span<const Bounds> casters);
 
 }  // namespace oob

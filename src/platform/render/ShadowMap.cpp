@@ -35,11 +35,14 @@ ShadowMap::~ShadowMap() {
     if (_texture) glDeleteTextures(1, &_texture);
 }
 
-void ShadowMap::BeginDepthPass() const {
+void ShadowMap::BeginDepthPass(int texels) const {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-    glViewport(0, 0, _resolution, _resolution);
+    glViewport(0, 0, texels, texels);
     glDepthMask(GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, texels, texels);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace oob

@@ -13,8 +13,9 @@ public:
     ShadowMap& operator=(const ShadowMap&) = delete;
 
     int Resolution() const { return _resolution; }
-    // Draws go to the map from here (depth cleared to far); the caller binds its own target after.
-    void BeginDepthPass() const;
+    // Draws go to the map's lower-left texels × texels from here (that much cleared to far); the caller
+    // binds its own target after.
+    void BeginDepthPass(int texels) const;
     // For sampler2DShadow: compare mode on, less-or-equal, linear filtering, edges clamped.
     unsigned Texture() const { return _texture; }
     bool Complete() const { return _complete; }

@@ -59,8 +59,8 @@ TEST(ShadowFit, TheMapHoldsEachCasterAndTheShadowItThrowsOnTheGround) {
             for (int c = 0; c < 8; ++c) {
                 const glm::vec3 corner{c & 1 ? caster.max.x : caster.min.x, c & 2 ? caster.max.y : caster.min.y,
                                        c & 4 ? caster.max.z : caster.min.z};
-                EXPECT_TRUE(InMap(*map, corner)) << "caster corner " << c;
-                EXPECT_TRUE(InMap(*map, ShadowOnGround(corner, light))) << "its shadow on the ground";
+                EXPECT_TRUE(InMap(map->matrix, corner)) << "caster corner " << c;
+                EXPECT_TRUE(InMap(map->matrix, ShadowOnGround(corner, light))) << "its shadow on the ground";
             }
     }
 }
@@ -70,11 +70,13 @@ TEST(ShadowFit, TheMapIsAsSmallAsTheCastersNotAsTheView) {
     const auto map = FitShadow(view, std::vector<Bounds>{Box({0, 1, 2}, {0.5f, 1, 0.5f})});
     ASSERT_TRUE(map);
     // Looking straight down, the map's x and y are the world's x and z: a 1-unit caster plus its margins.
-    const glm::vec4 left = *map * glm::vec4(-2, 0, 2, 1);
-    const glm::vec4 right = *map * glm::vec4(2, 0, 2, 1);
+    const glm::vec4 left = map->matrix * glm::vec4(-2, 0, 2, 1);
+    const glm::vec4 right = map->matrix * glm::vec4(2, 0, 2, 1);
     EXPECT_GT(std::abs(right.x - left.x), 2.0f) << "4 units span more than the whole map (2 in clip space)";
-    EXPECT_TRUE(InMap(*map, {0.5f, 0, 2})) << "the caster's edge";
-    EXPECT_FALSE(InMap(*map, {0, 0, 6})) << "a bare road ahead";
+    EXPECT_TRUE(InMap(map->matrix, {0.5f, 0, 2})) << "the caster's edge";
+    EXPECT_FALSE(InMap(map->matrix, {0, 0, 6})) << "a bare road ahead";
+    // 1.5 units with margins at 64 texels a unit: the map draws on a small corner of its texture.
+    EXPECT_EQ(map->texels, 128);
 }
 
 TEST(ShadowFit, ACasterPartlyInViewIsCutToTheViewSlice) {
@@ -82,8 +84,9 @@ TEST(ShadowFit, ACasterPartlyInViewIsCutToTheViewSlice) {
     const ShadowFitInput view = RunnerView(glm::vec3(0, -1, 0));
     const auto map = FitShadow(view, std::vector<Bounds>{Box({0, 1, 100}, {1, 1, 100})});
     ASSERT_TRUE(map);
-    EXPECT_TRUE(InMap(*map, {0, 0, 20}));
-    EXPECT_FALSE(InMap(*map, {0, 0, 150})) << "beyond the slice, whose far end is 32 units from the eye";
+    EXPECT_TRUE(InMap(map->matrix, {0, 0, 20}));
+    EXPECT_FALSE(InMap(map->matrix, {0, 0, 150})) << "beyond the slice, whose far end is 32 units from the eye";
+    EXPECT_EQ(map->texels, 1024) << "a long caster takes the whole texture";
 }
 
 }  // namespace
