@@ -1,5 +1,6 @@
 #version 330 core
-// Directional light (with the sun's shadow), ambient, base colour (times _BaseMap and the vertex colour), emission; _Smoothness adds a highlight.
+// Directional light (with the sun's shadow), ambient, base colour (times _BaseMap and the vertex colour), emission;
+// _Smoothness adds a highlight, _Glint a sweeping shine.
 precision highp float;
 
 in vec3 vWorldPosition;
@@ -21,6 +22,8 @@ uniform highp sampler2DShadow uShadowMap;
 uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
 uniform float _Smoothness;
+uniform float _Glint;  // a bright band that sweeps over the surface now and then (coins); 0: none
+uniform float uTime;   // seconds, for the glint
 uniform sampler2D _BaseMap;
 
 layout(location = 0) out vec4 fragColor;
@@ -46,6 +49,9 @@ void main() {
     vec3 sun = uLightColor * SunLight();
     vec3 colour = base.rgb * (uAmbientColor + sun * diffuse) + sun * specular +
                   _EmissionColor.rgb;
+    // A diagonal band through world space, crossing an object in a flash once every 1.6 s.
+    float sweep = fract(dot(vWorldPosition, vec3(0.45, 0.6, 0.3)) * 0.35 - uTime * 0.62);
+    colour += _Glint * uLightColor * (1.0 - smoothstep(0.0, 0.05, abs(sweep - 0.5)));
     float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     colour = mix(colour, uFogColor, fog);

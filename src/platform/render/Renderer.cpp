@@ -96,6 +96,7 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->shadowStrength = shader->Location("uShadowStrength");
     program->shadowMap = shader->Location("uShadowMap");
     program->shadowLimit = shader->Location("uShadowLimit");
+    program->time = shader->Location("uTime");
     if (program->shadowMap >= 0) {
         shader->Use();
         ShaderProgram::Set(program->shadowMap, kShadowUnit);
@@ -195,6 +196,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.ambientColour, light.ambient);
     ShaderProgram::Set(program.fogColour, light.fogColour);
     ShaderProgram::Set(program.fogDensity, light.fogDensity);
+    ShaderProgram::Set(program.time, light.time);
     const bool shadowed = light.shadow && light.shadowStrength > 0;
     ShaderProgram::Set(program.shadowStrength, shadowed ? light.shadowStrength : 0.f);
     if (shadowed) {

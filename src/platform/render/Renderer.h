@@ -47,6 +47,7 @@ struct Lighting {
     // away; no view or a strength of 0 draws none.
     std::optional<ShadowView> shadow;
     float shadowStrength = 0.55f;
+    float time = 0;  // seconds, for highlights that move (a coin's glint)
 };
 
 struct MeshDraw {

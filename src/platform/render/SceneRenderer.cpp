@@ -136,6 +136,9 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     } else {
         lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
     }
+    // Real time: a glint goes on sweeping while the game is frozen. 1000 s is a whole number of sweeps,
+    // so wrapping there (to keep float precision) does not jump.
+    lighting.time = float(std::fmod(scene.GetTime().realTime, 1000.0));
     // Far things fade into the sky's horizon colour, whoever chose the sky.
     lighting.fogColour = glm::vec3(sky.GetColor("_BottomColor", glm::vec4(0)));
     lighting.fogDensity = sky.GetFloat("_FogDensity", 0);
