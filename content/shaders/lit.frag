@@ -1,6 +1,5 @@
 #version 330 core
-// Directional light (with the sun's shadow), ambient, base colour (times _BaseMap and the vertex colour), emission;
-// _Smoothness adds a highlight, _Glint a sweeping shine.
+// Sun (with its shadow), ambient, base colour (times _BaseMap and vertex colour), emission; _Smoothness: a highlight, _Glint: a sweeping shine.
 precision highp float;
 
 in vec3 vWorldPosition;
