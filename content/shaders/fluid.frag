@@ -8,6 +8,7 @@ precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vShadow;  // where the sun's map sees this point, in its texture
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
@@ -15,6 +16,9 @@ uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;  // 0: no fog
+uniform float uShadowStrength;  // 0: no shadow this frame
+uniform float uShadowLimit;     // the map fills its texture's corner up to this, in x and y
+uniform highp sampler2DShadow uShadowMap;
 
 uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
@@ -26,6 +30,16 @@ uniform float _RimMax;
 uniform float _RimIntensity;
 
 layout(location = 0) out vec4 fragColor;
+
+// 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
+// comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
+float SunLight() {
+    if (uShadowStrength <= 0.0) return 1.0;
+    if (vShadow.x <= 0.0 || vShadow.x >= uShadowLimit || vShadow.y <= 0.0 || vShadow.y >= uShadowLimit ||
+        vShadow.z >= 1.0)
+        return 1.0;
+    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow));
+}
 
 void main() {
     vec3 n = normalize(vNormal);
@@ -39,14 +53,15 @@ void main() {
     float through = pow(max(dot(toCamera, -uLightDirection + 0.4 * n), 0.0), 3.0) * 0.35;
     // Thick goo soaks up its own colour: deeper tint where it is seen face on.
     vec3 body = base.rgb * mix(1.0, 0.72, facing);
-    vec3 colour = body * (uAmbientColor + uLightColor * (wrapped + through)) + _EmissionColor.rgb;
+    vec3 sun = uLightColor * SunLight();
+    vec3 colour = body * (uAmbientColor + sun * (wrapped + through)) + _EmissionColor.rgb;
 
     float shininess = exp2(8.0 * _Smoothness + 2.0);
     vec3 halfway = normalize(uLightDirection + toCamera);
     float highlight = pow(max(dot(n, halfway), 0.0), shininess) * (0.25 + 0.75 * _Smoothness);
     float broad = pow(max(dot(n, halfway), 0.0), shininess * 0.15) * 0.06;
     float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
-    colour += uLightColor * (highlight + broad) + (0.6 * uAmbientColor + 0.4 * base.rgb) * fresnel * 0.5 * _Smoothness;
+    colour += sun * (highlight + broad) + (0.6 * uAmbientColor + 0.4 * base.rgb) * fresnel * 0.5 * _Smoothness;
 
     float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), 1.0 - facing) * _RimIntensity;
     colour += _RimColor.rgb * rim;

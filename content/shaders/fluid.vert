@@ -7,17 +7,22 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
+uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vShadow;
 
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
+    // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
+    // face does not shadow itself.
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
     gl_Position = uProjection * uView * world;
 }

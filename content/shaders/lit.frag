@@ -1,10 +1,11 @@
 #version 330 core
-// Directional light, ambient, base colour (times _BaseMap and the vertex colour), emission; _Smoothness adds a highlight.
+// Sun (with its shadow), ambient, base colour (times _BaseMap and vertex colour), emission; _Smoothness: a highlight, _Glint: a sweeping shine.
 precision highp float;
 
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vShadow;  // where the sun's map sees this point, in its texture
 in vec4 vColor;
 
 uniform vec3 uLightDirection;  // towards the light
@@ -13,13 +14,28 @@ uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;  // 0: no fog
+uniform float uShadowStrength;  // 0: no shadow this frame
+uniform float uShadowLimit;     // the map fills its texture's corner up to this, in x and y
+uniform highp sampler2DShadow uShadowMap;
 
 uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
 uniform float _Smoothness;
+uniform float _Glint;  // a bright band that sweeps over the surface now and then (coins); 0: none
+uniform float uTime;   // seconds, for the glint
 uniform sampler2D _BaseMap;
 
 layout(location = 0) out vec4 fragColor;
+
+// 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
+// comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
+float SunLight() {
+    if (uShadowStrength <= 0.0) return 1.0;
+    if (vShadow.x <= 0.0 || vShadow.x >= uShadowLimit || vShadow.y <= 0.0 || vShadow.y >= uShadowLimit ||
+        vShadow.z >= 1.0)
+        return 1.0;
+    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow));
+}
 
 void main() {
     vec3 n = normalize(vNormal);
@@ -29,8 +45,12 @@ void main() {
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float shininess = exp2(10.0 * _Smoothness + 1.0);
     float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
-    vec3 colour = base.rgb * (uAmbientColor + uLightColor * diffuse) + uLightColor * specular +
+    vec3 sun = uLightColor * SunLight();
+    vec3 colour = base.rgb * (uAmbientColor + sun * diffuse) + sun * specular +
                   _EmissionColor.rgb;
+    // A diagonal band through world space, crossing an object in a flash once every 1.6 s.
+    float sweep = fract(dot(vWorldPosition, vec3(0.45, 0.6, 0.3)) * 0.35 - uTime * 0.62);
+    colour += _Glint * uLightColor * (1.0 - smoothstep(0.0, 0.05, abs(sweep - 0.5)));
     float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     colour = mix(colour, uFogColor, fog);

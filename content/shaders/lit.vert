@@ -11,6 +11,7 @@ layout(location = 6) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
+uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 // Mesh space to world space per bone; uModel then only carries the draw's interpolation.
@@ -20,6 +21,7 @@ uniform int uBoneCount;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vShadow;
 out vec4 vColor;
 
 void main() {
@@ -35,6 +37,9 @@ void main() {
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * normal;
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
+    // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
+    // face does not shadow itself.
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
     vColor = aColor;
     gl_Position = uProjection * uView * world;
 }

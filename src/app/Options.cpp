@@ -93,6 +93,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--font", o.fontFile, "TrueType font of the interface (default DejaVu Sans Bold)");
     app.add_flag("--fps", o.fps, "show a frame-time counter");
     app.add_flag("--profile", o.profile, "print frame-time percentiles at exit");
+    app.add_flag("--no-shadows", o.noShadows, "draw without the sun's shadow (slow machines, comparisons)");
     app.add_option("--compute", o.compute, "force the fluid kernel's backend: cpu, or gl (needs GL 4.3)")
         ->check(CLI::IsMember({"cpu", "gl"}));
     app.add_flag("--check", o.check, "validate the content and exit");

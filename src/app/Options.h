@@ -30,6 +30,7 @@ struct Options {
     bool check = false;
     bool watch = false;  // rebuild the level when a content file is saved
     bool profile = false;
+    bool noShadows = false;
     std::string compute;  // "cpu" or "gl"; empty: GL where the context has compute, else CPU
     // Headless: frame hitchFrame (1 is the first) lasts hitchSeconds instead of 1/60 s; -1: none.
     long hitchFrame = -1;

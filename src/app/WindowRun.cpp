@@ -97,6 +97,14 @@ void DrawWatchMessage(SceneRenderer& draw, Viewport viewport, const std::string&
     renderer.EndFrame();
 }
 
+// User and system time of every thread, the software renderer's included.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 std::string ScreenshotName(const std::filesystem::path& dir) {
     const std::time_t now = std::time(nullptr);
     return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
@@ -147,6 +155,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         err << "oobleck: " << error << "\n";
         return 2;
     }
+    draw->SetShadows(!options.noShadows);
     // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every
     // run; a benchmark's replay needs the frames it was recorded with.
     const bool fixedFrames = windowOptions.offscreen || !options.screenshotFile.empty() || options.benchmark;
@@ -174,6 +183,9 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
     bool shotTaken = options.screenshotFile.empty();
     bool firstFrameReported = false;
     bool pacingLogged = false;
+    // Per frame, for the profile: counts do not depend on how busy the machine is, as times do.
+    FrameTimes drawCalls, shadowDraws;
+    double cpuAtFirstFrame = 0;
     Clock::time_point last = Clock::now();
     double shownFrameTime = 0;
     while (!quit && !game.ShouldStop()) {
@@ -241,9 +253,14 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         Renderer::Finish();
         window->Swap();
         const Clock::time_point swapped = Clock::now();
-        if (measuring) report->frames.Add(Seconds(swapped - frameStart));
+        if (measuring) {
+            report->frames.Add(Seconds(swapped - frameStart));
+            drawCalls.Add(draw->Stats().drawCalls);
+            shadowDraws.Add(draw->Stats().shadowDraws);
+        }
         if (!firstFrameReported) {
             firstFrameReported = true;
+            cpuAtFirstFrame = CpuSeconds();
             report->launchToFirstFrame = Seconds(swapped - launched);
             if (options.profile)
                 err << fmt::format("profile: launch to first drawn frame {:.1f} ms\n",
@@ -272,6 +289,11 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
             frames.Count(), frames.Percentile(0.5) * 1000, frames.Percentile(0.9) * 1000,
             frames.Percentile(0.99) * 1000, frames.Percentile(1.0) * 1000,
             frames.Percentile(0.5) > 0 ? 1 / frames.Percentile(0.5) : 0, PeakRssMegabytes());
+        err << fmt::format(
+            "profile: draw calls p50 {:.0f} max {:.0f}, of them into the shadow map p50 {:.0f}; cpu {:.2f} ms a "
+            "frame (all threads)\n",
+            drawCalls.Percentile(0.5), drawCalls.Percentile(1.0), shadowDraws.Percentile(0.5),
+            frames.Count() < 2 ? 0.0 : (CpuSeconds() - cpuAtFirstFrame) * 1000 / double(frames.Count() - 1));
     }
     return 0;
 }

@@ -146,7 +146,13 @@ TEST_F(WatchTest, FilesTheLevelUsesCountToo) {
     const Case cases[] = {
         {"data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": 9.5",
          [] { return GameData::Default().playerSpeed == 9.5f; }},
-        {"materials/water_day.json", "0.06,", "0.96,",
+        // The water's colour comes from the level's palette; the rest of it from its material.
+        {"materials/water_day.json", "\"_Smoothness\": 0.7", "\"_Smoothness\": 0.2",
+         [this] {
+             const SceneObject* surface = LevelRoot().FindChild("Water")->FindChild("Surface");
+             return surface->GetComponent<MeshRenderer>()->SharedMaterial()->GetFloat("_Smoothness") == 0.2f;
+         }},
+        {"levels/palettes/day.json", "\"water\": [0.06,", "\"water\": [0.96,",
          [this] {
              const SceneObject* surface = LevelRoot().FindChild("Water")->FindChild("Surface");
              return surface->GetComponent<MeshRenderer>()->SharedMaterial()->GetColor("_BaseColor").x ==

@@ -26,6 +26,10 @@ public:
     const std::string& Shader() const { return _shader; }
     void SetShader(std::string shader) { _shader = std::move(shader); }
 
+    // The role a level's palette colours it by ("road", "goo"; LevelPalette::Roles()); empty: none.
+    const std::string& PaletteRole() const { return _paletteRole; }
+    void SetPaletteRole(std::string role) { _paletteRole = std::move(role); }
+
     // Blended after the opaque draws, far to near, without writing depth.
     bool Transparent() const { return _transparent; }
     void SetTransparent(bool transparent) { _transparent = transparent; }
@@ -62,6 +66,7 @@ public:
 private:
     std::string _shader = "lit";
     std::string _name;
+    std::string _paletteRole;
     bool _transparent = false;
     std::map<std::string, glm::vec4, std::less<>> _colours;
     std::map<std::string, float, std::less<>> _floats;

@@ -2,6 +2,7 @@
 
 #include "platform/content/JsonFile.h"
 #include "platform/core/JsonPointer.h"
+#include "platform/render/LevelPalette.h"
 
 #include <stb_image.h>
 
@@ -47,6 +48,8 @@ public:
                 ok = Shader(value, at, *material);
             else if (key == "transparent")
                 ok = Transparent(value, at, *material);
+            else if (key == "palette")
+                ok = PaletteRole(value, at, *material);
             else if (key == "colors")
                 ok = Properties(value, at, [&](const std::string& n, const json& v, const std::string& p) {
                     return Colour(n, v, p, *material);
@@ -61,7 +64,7 @@ public:
                 });
             else
                 ok = Fail(at, "unknown key \"" + key +
-                                  "\" (a material has shader, transparent, colors, floats, textures)");
+                                  "\" (a material has shader, transparent, palette, colors, floats, textures)");
             if (!ok) return nullptr;
         }
         return material;
@@ -99,6 +102,16 @@ private:
         std::string out;
         for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
         return out.empty() ? "none in " + (_root / "shaders").string() : out;
+    }
+
+    bool PaletteRole(const json& value, const std::string& at, Material& material) {
+        const auto& roles = LevelPalette::Roles();
+        std::string known;
+        for (const std::string& role : roles) known += (known.empty() ? "" : ", ") + role;
+        if (!value.is_string() || std::find(roles.begin(), roles.end(), value.get<std::string>()) == roles.end())
+            return Fail(at, "expected a palette role (" + known + "), got " + Got(value));
+        material.SetPaletteRole(value.get<std::string>());
+        return true;
     }
 
     bool Transparent(const json& value, const std::string& at, Material& material) {

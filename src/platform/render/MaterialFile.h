@@ -1,5 +1,6 @@
-// Material files, content/materials/*.json: {"shader": "lit", "transparent": false, "colors": {...},
-// "floats": {...}, "textures": {...}}. The content loader's asset loader for Material fields calls these;
+// Material files, content/materials/*.json: {"shader": "lit", "transparent": false, "palette": "road",
+// "colors": {...}, "floats": {...}, "textures": {...}}; "palette" names the role a level's palette
+// colours it by. The content loader's asset loader for Material fields calls these;
 // no GL context is needed, since textures stay file names until the SceneRenderer uploads them.
 #pragma once
 

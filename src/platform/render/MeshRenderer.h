@@ -23,11 +23,12 @@ public:
         f.Field("castShadows", &MeshRenderer::castShadows);
     }
 
-    // Kept for content; there is no shadow pass.
+    // Drawn into the sun's shadow map (opaque materials only).
     bool castShadows = false;
 
-    // What it draws: its own copy once one was made, else the shared material. Null draws nothing.
-    const std::shared_ptr<Material>& SharedMaterial() const { return _material; }
+    // What it draws: its own copy once one was made, else the shared material, in the colours of the
+    // level's look when the material names a palette role (RenderSettings::Look()). Null draws nothing.
+    const std::shared_ptr<Material>& SharedMaterial() const;
     // Gives it another material (a copy gameplay made, another asset); a previous own copy is dropped.
     void SetSharedMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
     // This renderer's own material, copied from the shared one on first call; null without a material.
@@ -42,6 +43,7 @@ public:
 private:
     std::shared_ptr<Material> _material;
     std::shared_ptr<Material> _own;
+    mutable std::shared_ptr<Material> _recoloured;  // the look's copy of _material, last asked for
 };
 
 }  // namespace oob

@@ -1,14 +1,17 @@
-// The render types content names: the components MeshHolder, MeshRenderer, DirectionalLight and
-// InterpolatedMotion, material files (materials/*.json) for Material fields, and the shader files that
+// The render types content names: the components MeshHolder, MeshRenderer, DirectionalLight,
+// InterpolatedMotion and LevelLook, material files (materials/*.json) for Material fields, palette files
+// (levels/palettes/*.json) for LevelPalette fields, and the shader files that
 // CheckAll compiles (shaders/*.vert, *.frag, compute/*.comp). The app calls it while it fills its
 // TypeRegistry.
 #pragma once
 
 #include <memory>
 
+#include "platform/content/JsonFile.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/InterpolatedMotion.h"
+#include "platform/render/LevelLook.h"
 #include "platform/render/MaterialFile.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
@@ -21,6 +24,13 @@ inline void RegisterRenderContent(TypeRegistry& registry) {
     registry.AddComponent<MeshRenderer>("MeshRenderer");
     registry.AddComponent<DirectionalLight>("DirectionalLight");
     registry.AddComponent<InterpolatedMotion>("InterpolatedMotion");
+    registry.AddComponent<LevelLook>("LevelLook");
+    registry.AddAssetLoader<LevelPalette>(
+        [](const LoadContext& context, ContentError& error) -> std::shared_ptr<LevelPalette> {
+            const auto doc = ReadContentJson(context, error);
+            return doc ? ReadLevelPalette(*doc, error) : nullptr;
+        },
+        {"levels/palettes/*.json"});
     registry.AddAssetLoader<Material>(
         [](const LoadContext& context, ContentError& error) -> std::shared_ptr<Material> {
             MaterialFileError detail;

@@ -28,7 +28,12 @@ glm::vec4 Fallback(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky"}; }
+namespace {
+// The texture unit the shadow map stays bound to; materials' own textures count up from 0.
+constexpr int kShadowUnit = 7;
+}  // namespace
+
+std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky", "shadow"}; }
 
 std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::string* error) {
     std::unique_ptr<Renderer> renderer(new Renderer());
@@ -40,6 +45,9 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
     renderer->_white = Texture::FromRgba(1, 1, white, {.linear = false});
     renderer->_uiWhite = Texture::CoverageMask(1, 1);
     renderer->_uiWhite->SetCoverage(0, 0, 1, 1, white);
+    // Made even when no frame casts a shadow: a shadow sampler must always have a depth texture behind it.
+    renderer->_shadowMap = std::make_unique<ShadowMap>(kShadowResolution);
+    if (!renderer->_shadowMap->Complete()) Log::Write("render: the shadow map's framebuffer is incomplete; no shadows");
 
     glGenVertexArrays(1, &renderer->_emptyVao);
     glGenVertexArrays(1, &renderer->_uiVao);
@@ -86,6 +94,15 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
     program->fogColour = shader->Location("uFogColor");
     program->fogDensity = shader->Location("uFogDensity");
     program->skyInverse = shader->Location("uSkyInverse");
+    program->shadowMatrix = shader->Location("uShadowMatrix");
+    program->shadowStrength = shader->Location("uShadowStrength");
+    program->shadowMap = shader->Location("uShadowMap");
+    program->shadowLimit = shader->Location("uShadowLimit");
+    program->time = shader->Location("uTime");
+    if (program->shadowMap >= 0) {
+        shader->Use();
+        ShaderProgram::Set(program->shadowMap, kShadowUnit);
+    }
     for (const ShaderProgram::Uniform& uniform : shader->Uniforms())
         if (uniform.name.starts_with('_'))
             program->bindings.push_back(
@@ -147,9 +164,15 @@ void Renderer::BeginFrame(Viewport viewport, glm::vec4 clearColour) {
     glVertexAttrib4f(attribute::kColour, 1, 1, 1, 1);
 }
 
-void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection) {
+void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection, bool behindDrawn) {
     const Program* program = Find("sky");
-    glDisable(GL_DEPTH_TEST);
+    if (behindDrawn) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     program->shader->Use();
@@ -157,6 +180,7 @@ void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotation
     Apply(*program, sky);
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);  // one triangle covers the screen (the vertex shader makes it)
+    glDepthMask(GL_TRUE);
     ++_stats.drawCalls;
     ++_stats.triangles;
 }
@@ -174,6 +198,18 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     ShaderProgram::Set(program.ambientColour, light.ambient);
     ShaderProgram::Set(program.fogColour, light.fogColour);
     ShaderProgram::Set(program.fogDensity, light.fogDensity);
+    ShaderProgram::Set(program.time, light.time);
+    const bool shadowed = light.shadow && light.shadowStrength > 0;
+    ShaderProgram::Set(program.shadowStrength, shadowed ? light.shadowStrength : 0.f);
+    if (shadowed) {
+        // The map's clip space to its texture: the corner the depth pass drew, less the last texel,
+        // whose filtering would reach past it.
+        const float used = float(light.shadow->texels) / float(kShadowResolution);
+        const glm::mat4 toTexture{glm::vec4(used / 2, 0, 0, 0), glm::vec4(0, used / 2, 0, 0), glm::vec4(0, 0, 0.5f, 0),
+                                  glm::vec4(used / 2, used / 2, 0.5f, 1)};
+        ShaderProgram::Set(program.shadowMatrix, toTexture * light.shadow->matrix);
+        ShaderProgram::Set(program.shadowLimit, float(light.shadow->texels - 1) / float(kShadowResolution));
+    }
     // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
     const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
     ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
@@ -185,7 +221,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
 }
 
 void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
-                          const Lighting& light, std::span<const QuadBatch> quads) {
+                          const Lighting& light, std::span<const QuadBatch> quads, const SkyBehind* sky) {
     // A transparent mesh, or a quad batch with the index of its first quad.
     struct Transparent {
         float depth;
@@ -194,21 +230,35 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         std::size_t firstQuad;
     };
     std::vector<Transparent> transparent;
+    Lighting lit = light;
+    if (lit.shadow && !DrawShadows(draws, *lit.shadow)) lit.shadow.reset();
+    glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, _shadowMap->Texture());
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    _opaque.clear();
     for (const MeshDraw& draw : draws) {
         if (!draw.mesh || !draw.material) continue;
+        glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
+        float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
         if (draw.material->Transparent()) {
-            glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
-            float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
             transparent.push_back({depth, &draw, nullptr, 0});
             continue;
         }
-        DrawOne(*Find(draw.material->Shader()), draw, camera, light);
+        _opaque.push_back({depth, &draw});
+    }
+    // Nearest first: a software rasteriser then skips the shading of whatever they hide.
+    std::stable_sort(_opaque.begin(), _opaque.end(),
+                     [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth > b.depth; });
+    for (const OpaqueDraw& item : _opaque) DrawOne(*Find(item.draw->material->Shader()), *item.draw, camera, lit);
+    if (sky && sky->material) {
+        DrawSky(*sky->material, sky->inverseViewRotationProjection, true);
+        glEnable(GL_CULL_FACE);
     }
     std::size_t quadsSoFar = 0;
     for (const QuadBatch& batch : quads) {
@@ -230,11 +280,44 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         }
         glEnable(GL_CULL_FACE);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, light);
+        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, lit);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+}
+
+bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view) {
+    if (!_shadowMap->Complete()) return false;
+    const Program* program = Find("shadow");
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    _shadowMap->BeginDepthPass(std::min(view.texels, kShadowResolution));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both faces: thin casters (a barrier's stripe, a coin) are open on one side.
+    glDisable(GL_CULL_FACE);
+    // Slope-scaled, so that faces the sun grazes do not shadow themselves in stripes.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 4.0f);
+    program->shader->Use();
+    ShaderProgram::Set(program->shadowMatrix, view.matrix);
+    for (const MeshDraw& draw : draws) {
+        if (!draw.castShadow || !draw.mesh || !draw.material || draw.material->Transparent()) continue;
+        ShaderProgram::Set(program->model, draw.model);
+        const bool skinned = program->bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
+        ShaderProgram::Set(program->boneCount, skinned ? int(draw.bones.size()) : 0);
+        if (skinned) ShaderProgram::Set(program->bones, draw.bones);
+        draw.mesh->Draw();
+        ++_stats.drawCalls;
+        ++_stats.shadowDraws;
+        _stats.triangles += draw.mesh->IndexCount() / 3;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
+    return true;
 }
 
 }  // namespace oob

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/PixelRect.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ShadowFit.h"
+#include "platform/render/ShadowMap.h"
 #include "platform/render/Texture.h"
 
 namespace oob {
@@ -40,6 +43,11 @@ struct Lighting {
     // Distance fog that fades far things into the horizon's colour; density 0 is none.
     glm::vec3 fogColour{0};
     float fogDensity = 0;
+    // The sun's shadow: where the shadow map looks (FitShadow), and how much of the sun a shadow takes
+    // away; no view or a strength of 0 draws none.
+    std::optional<ShadowView> shadow;
+    float shadowStrength = 0.55f;
+    float time = 0;  // seconds, for highlights that move (a coin's glint)
 };
 
 struct MeshDraw {
@@ -48,6 +56,8 @@ struct MeshDraw {
     glm::mat4 model{1};
     // Skinned: vertex positions go through the weighted bone matrices (at most kMaxBones) before model.
     std::span<const glm::mat4> bones;
+    // Drawn into the sun's shadow map too (opaque draws only).
+    bool castShadow = false;
 };
 
 // A UI rectangle: plain colour when the sprite has no texture, else colour x sprite.
@@ -77,6 +87,7 @@ struct QuadBatch {
 struct FrameStats {
     int drawCalls = 0;
     std::size_t triangles = 0;
+    int shadowDraws = 0;  // of drawCalls, those into the shadow map
 };
 
 class Renderer {
@@ -84,8 +95,11 @@ public:
     // The lit shader's bone array (uBones) holds this many.
     static constexpr std::size_t kMaxBones = 32;
 
-    // The shaders every frame needs: lit, fluid, unlit and sky, from <name>.vert and <name>.frag in
-    // shaderDir.
+    // The sun's shadow map is this many texels a side.
+    static constexpr int kShadowResolution = 1024;
+
+    // The shaders every frame needs: lit, fluid, unlit, sky and shadow (the casters' depth pass), from
+    // <name>.vert and <name>.frag in shaderDir.
     static std::vector<std::string> BuiltInShaders();
 
     // Null with *error naming the first file that fails.
@@ -103,13 +117,22 @@ public:
     // (_Exponent shapes it); the material's own shader name is not used. With _Horizon set to 1 the
     // gradient follows the view's elevation instead, _BottomColor at the horizon, which needs the
     // inverse of projection × the view's rotation.
-    void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1));
-    // Opaque draws in the given order, then transparent ones far to near. Quad batches (particles) join
+    // behindDrawn: only where nothing was drawn yet (depth still at the far plane), so that a sky drawn
+    // after the opaque meshes shades only the pixels they left.
+    void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1),
+                 bool behindDrawn = false);
+    // With light.shadow set, first the casters into the shadow map; then opaque draws near to far
+    // (so that hidden pixels are not shaded), then transparent ones far to near. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
     // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
     // more than any before it.
+    // A sky given here is drawn between the opaque and the transparent draws, behind the opaque ones.
+    struct SkyBehind {
+        const Material* material = nullptr;
+        glm::mat4 inverseViewRotationProjection{1};
+    };
     void DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera, const Lighting& light,
-                    std::span<const QuadBatch> quads = {});
+                    std::span<const QuadBatch> quads = {}, const SkyBehind* sky = nullptr);
 
     // UI pass: pixels of the viewport, origin at its lower left; drawn in call order over the 3-D image.
     void DrawQuad(const UiQuad& quad);
@@ -136,6 +159,7 @@ private:
     void Apply(const Program& program, const Material& material);
     void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                  const Lighting& light);
+    bool DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view);
     void UploadQuads(std::span<const QuadBatch> batches);
     void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
@@ -149,6 +173,12 @@ private:
     // Plain UI quads sample this, a coverage mask like the font atlas, so text and plain quads share
     // one compiled fragment program on the software renderer.
     std::shared_ptr<Texture> _uiWhite;
+    std::unique_ptr<ShadowMap> _shadowMap;
+    struct OpaqueDraw {
+        float depth;  // view-space z of the mesh's centre
+        const MeshDraw* draw;
+    };
+    std::vector<OpaqueDraw> _opaque;  // reused every frame
     unsigned _emptyVao = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
     std::vector<UiVertex> _uiVertices;

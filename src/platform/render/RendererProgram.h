@@ -25,6 +25,7 @@ struct Renderer::Program {
     int lightDirection = -1, lightColour = -1, ambientColour = -1;
     int bones = -1, boneCount = -1;
     int fogColour = -1, fogDensity = -1, skyInverse = -1;
+    int shadowMatrix = -1, shadowStrength = -1, shadowMap = -1, shadowLimit = -1, time = -1;
     std::vector<Binding> bindings;
 };
 

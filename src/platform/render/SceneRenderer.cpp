@@ -1,7 +1,8 @@
 #include "platform/render/SceneRenderer.h"
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <glm/matrix.hpp>
 
 #include "platform/camera/Camera.h"
@@ -14,6 +15,7 @@
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ShadowFit.h"
 #include "platform/ui/Canvas.h"
 
 namespace oob {
@@ -111,27 +113,39 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     _renderer->BeginFrame(viewport, sky.GetColor("_BottomColor", glm::vec4(0, 0, 0, 1)));
     const Camera* eye = Camera::Main();
     const bool seen = eye && &eye->GetScene() == &scene;
-    _renderer->DrawSky(sky, seen ? glm::inverse(eye->ProjectionMatrix() * glm::mat4(glm::mat3(eye->ViewMatrix())))
-                                 : glm::mat4(1));
-    DrawWorld(scene, found, stepBlend, sky);
+    const Renderer::SkyBehind behind{&sky, seen ? glm::inverse(eye->ProjectionMatrix() *
+                                                               glm::mat4(glm::mat3(eye->ViewMatrix())))
+                                                : glm::mat4(1)};
+    if (!DrawWorld(scene, found, stepBlend, behind)) _renderer->DrawSky(sky, behind.inverseViewRotationProjection);
     for (Canvas* canvas : found.canvases) DrawCanvas(canvas->Object());
     _renderer->EndFrame();
     _meshes.DropUnused();
 }
 
-void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Material& sky) {
+bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend,
+                              const Renderer::SkyBehind& behind) {
     const Camera* camera = Camera::Main();
     if (!camera || &camera->GetScene() != &scene || !camera->IsEnabled() ||
         !camera->Object().ActiveInHierarchy())
-        return;
+        return false;
+    const Material& sky = *behind.material;
     const ViewProjection view{camera->ViewMatrix(), camera->ProjectionMatrix()};
-    Lighting lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
-    // The level's palette lives in its sky: far things fade into its horizon colour.
+    Lighting lighting;
+    if (const auto& look = RenderSettings::Look()) {
+        lighting = look->ToLighting();
+    } else {
+        lighting = found.light ? found.light->ToLighting() : DirectionalLight::DefaultLighting();
+    }
+    // Real time: a glint goes on sweeping while the game is frozen. 1000 s is a whole number of sweeps,
+    // so wrapping there (to keep float precision) does not jump.
+    lighting.time = float(std::fmod(scene.GetTime().realTime, 1000.0));
+    // Far things fade into the sky's horizon colour, whoever chose the sky.
     lighting.fogColour = glm::vec3(sky.GetColor("_BottomColor", glm::vec4(0)));
     lighting.fogDensity = sky.GetFloat("_FogDensity", 0);
 
     _draws.clear();
     _bones.clear();
+    _casters.clear();
     std::vector<std::pair<std::size_t, std::size_t>> boneRanges;  // draw index -> first bone, count
     for (const Collected::Mesh& mesh : found.meshes) {
         const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
@@ -148,7 +162,8 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
                     mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mesh.motion->Object().WorldMatrix());
             boneRanges.emplace_back(_draws.size(), first);
             ResolveTextures(*material);
-            _draws.push_back({gpu, material.get(), model});
+            _draws.push_back({gpu, material.get(), model, {}, mesh.renderer->castShadows});
+            if (mesh.renderer->castShadows) AddSkinnedCaster(*gpu, pose, model);
             continue;
         }
         const MeshHolder* holder = mesh.renderer->GetComponent<MeshHolder>();
@@ -164,7 +179,8 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
                         ? mesh.motion->DrawMatrix(stepBlend)
                         : mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mover.WorldMatrix()) * model;
         }
-        _draws.push_back({gpu, material.get(), model});
+        _draws.push_back({gpu, material.get(), model, {}, mesh.renderer->castShadows});
+        if (mesh.renderer->castShadows && !material->Transparent()) AddCaster(*gpu, model);
     }
     for (std::size_t i = 0; i < boneRanges.size(); ++i) {
         const auto [draw, first] = boneRanges[i];
@@ -174,7 +190,42 @@ void SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     _effects.clear();
     for (const Collected::Effect& effect : found.effects)
         _effects.push_back({effect.effect, DrawModel(*effect.effect, effect.motion, stepBlend)});
-    _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view));
+    if (_shadows) {
+        ShadowFitInput fit{lighting.direction, view.view, view.projection, kShadowDistance,
+                           Renderer::kShadowResolution};
+        lighting.shadow = FitShadow(fit, _casters);
+    }
+    _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view), &behind);
+    return true;
+}
+
+void SceneRenderer::AddCaster(const GpuMesh& mesh, const glm::mat4& model) {
+    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
+    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+        const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1));
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+    }
+    _casters.push_back(box);
+}
+
+void SceneRenderer::AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model) {
+    // The bind-pose box says nothing of where the bones took the skin; the box seen through every bone
+    // bounds it (loosely: no vertex goes further than its bones take it).
+    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
+    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
+    for (const glm::mat4& bone : pose) {
+        const glm::mat4 toWorld = model * bone;
+        for (int c = 0; c < 8; ++c) {
+            const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+            const glm::vec3 p = glm::vec3(toWorld * glm::vec4(corner, 1));
+            box.min = glm::min(box.min, p);
+            box.max = glm::max(box.max, p);
+        }
+    }
+    if (!pose.empty()) _casters.push_back(box);
 }
 
 glm::mat4 SceneRenderer::DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend) {

@@ -12,6 +12,7 @@
 #include "platform/render/MeshCache.h"
 #include "platform/render/ParticleDrawer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShadowFit.h"
 #include "platform/render/SpriteSet.h"
 #include "platform/render/TextLayout.h"
 
@@ -45,6 +46,11 @@ public:
     void SetDefaultSky(std::shared_ptr<Material> sky);
     static Material DaytimeSky();
 
+    // The sun's shadow under the casters (MeshRenderer::castShadows); on unless turned off.
+    void SetShadows(bool on) { _shadows = on; }
+    // Shadows fade into the fog past this far from the camera; the map covers no more.
+    static constexpr float kShadowDistance = 32;
+
     Renderer& GetRenderer() { return *_renderer; }
     Font& GetFont() { return *_font; }
     SpriteSet& Sprites() { return _sprites; }
@@ -54,11 +60,14 @@ private:
     struct Collected;
     SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font, std::string spriteDir);
 
-    void DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Material& sky);
+    // False, having drawn nothing, when the scene has no camera to see it with.
+    bool DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Renderer::SkyBehind& behind);
     void DrawCanvas(const SceneObject& object);
     void DrawImage(const Image& image);
     void DrawLabel(const TextLabel& label);
     void ResolveTextures(Material& material);
+    void AddCaster(const GpuMesh& mesh, const glm::mat4& model);
+    void AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model);
     static glm::mat4 DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend);
 
     std::unique_ptr<Renderer> _renderer;
@@ -69,6 +78,8 @@ private:
     std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
     std::vector<MeshDraw> _draws;                                     // reused every frame
     std::vector<glm::mat4> _bones;                                    // skinned draws' poses, this frame
+    std::vector<Bounds> _casters;                                     // shadow casters' world boxes
+    bool _shadows = true;
     std::vector<TextRun> _runs;
     ParticleDrawer _particles;
     std::vector<ParticleDrawer::Item> _effects;  // reused every frame
