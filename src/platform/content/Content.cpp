@@ -10,6 +10,7 @@
 #include "platform/content/ObjectBuilder.h"
 #include "platform/content/ObjectCompiler.h"
 #include "platform/content/Template.h"
+#include "platform/content/TemplateParameters.h"
 #include "platform/core/Scene.h"
 
 namespace oob {
@@ -110,15 +111,24 @@ SceneObject& Content::Instantiate(const Template& templ, Scene& scene) {
     return content_detail::BuildCopy(templ, scene, nullptr);
 }
 
+namespace {
+// A cache key is "<kind>:<file>", and a template built with parameters adds "?<their values>".
+std::string FileOfKey(const std::string& key) {
+    const auto from = key.find(':') + 1;
+    const auto arguments = key.find('?', from);
+    return key.substr(from, arguments == std::string::npos ? std::string::npos : arguments - from);
+}
+}  // namespace
+
 std::string Content::PathOf(const void* asset) const {
     for (const auto& [key, entry] : _cache) {
-        if (entry.value && entry.value->object.get() == asset) return key.substr(key.find(':') + 1);
+        if (entry.value && entry.value->object.get() == asset) return FileOfKey(key);
     }
     return {};
 }
 
 void Content::KeepUnchanged(const Content& previous, const std::vector<std::string>& changed) {
-    const auto fileOf = [](const std::string& key) { return key.substr(key.find(':') + 1); };
+    const auto fileOf = FileOfKey;
     const auto folderOf = [](const std::string& file) { return fs::path(file).parent_path().generic_string(); };
     std::set<std::string> readByLoaders;
     for (const auto& [key, entry] : previous._cache)
@@ -166,17 +176,37 @@ std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_
     return loaded;
 }
 
+const json* Content::TemplateSource(const ContentPath& path) {
+    auto [it, fresh] = _templateSources.try_emplace(path.rel);
+    if (fresh) {
+        ContentErrors ignored;  // Load reports them with the file
+        it->second = ReadContentJson(path, Display(path.rel), ignored);
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
 std::optional<LoadedAsset> Content::LoadForField(std::type_index wanted, const std::string& relPath,
-                                                 const JsonPath& pointer, ParseContext& ctx) {
+                                                 const JsonPath& pointer, ParseContext& ctx, const json* with,
+                                                 const JsonPath& withAt) {
     std::string problem;
     const auto path = ResolveContentPath(_root, relPath, problem);
     if (!path) {
         ctx.Error(pointer, problem);
         return std::nullopt;
     }
+    std::optional<json> arguments;
+    if (wanted == typeid(Template)) {
+        if (const json* source = TemplateSource(*path)) {
+            arguments = content_detail::ResolveTemplateArguments(*source, with, withAt, ctx, Display(path->rel));
+            if (!arguments) return std::nullopt;
+        }
+    } else if (with) {
+        ctx.Error(withAt, "only a template takes parameters");
+        return std::nullopt;
+    }
     ContentErrors found;
     std::string cycle;
-    auto loaded = Load(wanted, *path, nullptr, found, &cycle);
+    auto loaded = Load(wanted, *path, nullptr, found, &cycle, arguments ? &*arguments : nullptr);
     if (!cycle.empty()) ctx.Error(pointer, cycle);
     // The named file's own errors, which also make this field fail.
     ctx.Absorb(std::move(found));
@@ -184,14 +214,14 @@ std::optional<LoadedAsset> Content::LoadForField(std::type_index wanted, const s
 }
 
 std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPath& path, const json* parsed,
-                                         ContentErrors& errors, std::string* cycle) {
+                                         ContentErrors& errors, std::string* cycle, const json* arguments) {
     const bool isTemplate = wanted == typeid(Template);
     const AssetLoaderEntry* loader = isTemplate ? nullptr : _registry.FindLoader(wanted);
     // A path may be asked for as a template, a data asset or by a loader: each is its own entry.
     const std::string key = (isTemplate ? "template:"
                              : loader   ? std::string(loader->type.name()) + ":"
                                         : "asset:") +
-                            path.rel;
+                            path.rel + (arguments && !arguments->empty() ? "?" + arguments->dump() : "");
     if (!_loading.empty()) {
         auto& uses = _uses[_loading.back()];
         if (std::find(uses.begin(), uses.end(), path.rel) == uses.end()) uses.push_back(path.rel);
@@ -220,7 +250,7 @@ std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPa
     }
     if (fresh) {
         _loading.push_back(path.rel);
-        LoadFresh(wanted, path, parsed, entry);
+        LoadFresh(wanted, path, parsed, arguments, entry);
         _loading.pop_back();
         RemoveRepeatedErrors(entry.errors);
         entry.state =
@@ -231,7 +261,7 @@ std::optional<LoadedAsset> Content::Load(std::type_index wanted, const ContentPa
 }
 
 void Content::LoadFresh(std::type_index wanted, const ContentPath& path, const json* parsed,
-                        CacheEntry& entry) {
+                        const json* arguments, CacheEntry& entry) {
     const std::string display = Display(path.rel);
     ContentErrors& errors = entry.errors;
     if (wanted != typeid(Template)) {
@@ -257,6 +287,19 @@ void Content::LoadFresh(std::type_index wanted, const ContentPath& path, const j
     if (wanted == typeid(Template)) {
         IdScope scope;
         ParseContext ctx(_registry, this, &scope, display, errors);
+        // Loaded on its own (a level from the list, CheckAll): its parameters take their defaults.
+        std::optional<json> defaults;
+        if (!arguments && parsed->is_object() && parsed->contains("parameters")) {
+            defaults = content_detail::ResolveTemplateArguments(*parsed, nullptr, JsonPath(), ctx, display);
+            if (!defaults) return;
+            arguments = &*defaults;
+        }
+        std::optional<json> substituted;
+        if (arguments && parsed->is_object() && parsed->contains("parameters")) {
+            substituted = content_detail::SubstituteTemplateParameters(*parsed, *arguments, display, errors);
+            if (!errors.empty()) return;
+            parsed = &*substituted;
+        }
         auto plan = content_detail::CompileTemplate(*parsed, ctx, scope);
         if (!plan) return;
         auto templ = std::make_shared<Template>(path.rel,

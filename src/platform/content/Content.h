@@ -81,14 +81,19 @@ private:
         ContentErrors errors;
     };
     std::optional<LoadedAsset> LoadForField(std::type_index wanted, const std::string& path,
-                                            const JsonPath& at, ParseContext& ctx) override;
+                                            const JsonPath& at, ParseContext& ctx, const nlohmann::json* with,
+                                            const JsonPath& withAt) override;
     std::optional<LoadedAsset> LoadTop(std::type_index wanted, std::string_view relPath,
                                        ContentErrors& errors);
     // The cached file, loaded now if need be; cycle is set (and nothing returned) when it is being loaded.
+    // arguments: a template's resolved parameters (TemplateParameters.h); each set is its own entry.
     std::optional<LoadedAsset> Load(std::type_index wanted, const ContentPath& path,
-                                    const nlohmann::json* parsed, ContentErrors& errors, std::string* cycle);
+                                    const nlohmann::json* parsed, ContentErrors& errors, std::string* cycle,
+                                    const nlohmann::json* arguments = nullptr);
     void LoadFresh(std::type_index wanted, const ContentPath& path, const nlohmann::json* parsed,
-                   CacheEntry& entry);
+                   const nlohmann::json* arguments, CacheEntry& entry);
+    // A template file as read, once per path (null when it cannot be read; Load then reports why).
+    const nlohmann::json* TemplateSource(const ContentPath& path);
     std::optional<content_detail::FilePlan> CompileSceneFile(std::string_view relPath,
                                                              const nlohmann::json* parsed,
                                                              ContentErrors& errors);
@@ -100,6 +105,7 @@ private:
     std::map<std::string, CacheEntry> _cache;
     std::vector<std::string> _loading;  // files being loaded now, outermost first
     std::map<std::string, std::vector<std::string>> _uses;  // file -> the files its load asked for
+    std::map<std::string, std::optional<nlohmann::json>> _templateSources;
 };
 
 // The scene the game starts from, relative to the content root.

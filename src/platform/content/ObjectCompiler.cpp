@@ -21,9 +21,9 @@ glm::quat EulerDegrees(glm::vec3 degrees) {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kObjectKeys = {"name",       "id",       "active",   "layer",
-                                                          "tag",        "position", "rotation", "scale",
-                                                          "components", "children", "template", "overrides"};
+constexpr std::array<std::string_view, 13> kObjectKeys = {
+    "name",  "id",         "active",   "layer",    "tag",       "position", "rotation",
+    "scale", "components", "children", "template", "overrides", "with"};
 
 // Stops counting just past the limit, so that a file of many large templates cannot overflow.
 long long CountObjects(const ObjectPlan& plan) {
@@ -56,8 +56,13 @@ public:
                        "unknown key \"" + key + "\" of an object" +
                            DidYouMean(key, std::vector<std::string>(kObjectKeys.begin(), kObjectKeys.end())));
         }
+        const auto with = object.find("with");
+        if (with != object.end() && !object.contains("template"))
+            _ctx.Error(JsonPath(at, "with"), "\"with\" gives a template's parameters: it needs \"template\"");
         if (const auto it = object.find("template"); it != object.end()) {
-            if (auto loaded = _ctx.LoadAsset(typeid(Template), *it, JsonPath(at, "template"))) {
+            const JsonPath withAt(at, "with");
+            if (auto loaded = _ctx.LoadAsset(typeid(Template), *it, JsonPath(at, "template"),
+                                             with != object.end() ? &*with : nullptr, &withAt)) {
                 plan.templ = std::static_pointer_cast<const Template>(loaded->object);
                 _scope.instances.emplace(plan.slot, plan.templ);
                 std::vector<const ComponentType*> types;

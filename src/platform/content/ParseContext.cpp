@@ -119,7 +119,8 @@ std::optional<RefSlot> ParseContext::ResolveRef(const json& value, bool componen
 }
 
 std::optional<LoadedAsset> ParseContext::LoadAsset(std::type_index wanted, const json& value,
-                                                   const JsonPath& pointer) {
+                                                   const JsonPath& pointer, const json* with,
+                                                   const JsonPath* withAt) {
     if (!value.is_string()) {
         Error(pointer, "expected a file path relative to the content root, got " + Got(value));
         return std::nullopt;
@@ -128,7 +129,8 @@ std::optional<LoadedAsset> ParseContext::LoadAsset(std::type_index wanted, const
         Error(pointer, "files cannot be named here");
         return std::nullopt;
     }
-    return _assets->LoadForField(wanted, value.get<std::string>(), pointer, *this);
+    return _assets->LoadForField(wanted, value.get<std::string>(), pointer, *this, with,
+                                 withAt ? *withAt : pointer);
 }
 
 namespace content_detail {

@@ -75,8 +75,10 @@ struct LoadedAsset {
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
+    // with: a template use's parameter values ({"with": ...} beside "template", at withAt), or null.
     virtual std::optional<LoadedAsset> LoadForField(std::type_index wanted, const std::string& path,
-                                                    const JsonPath& at, ParseContext& ctx) = 0;
+                                                    const JsonPath& at, ParseContext& ctx,
+                                                    const nlohmann::json* with, const JsonPath& withAt) = 0;
 };
 
 struct FieldRules {
@@ -118,7 +120,8 @@ public:
     // Whether a registered component type derives from the field's target; test is CatchAs on a null pointer.
     bool Fits(const ComponentType& type, std::type_index target, bool (*test)(Thrower));
     std::optional<LoadedAsset> LoadAsset(std::type_index wanted, const nlohmann::json& value,
-                                         const JsonPath& at);
+                                         const JsonPath& at, const nlohmann::json* with = nullptr,
+                                         const JsonPath* withAt = nullptr);
     // The next component read is an override: it names only the fields it changes, so the Required ones
     // it leaves out stay as the template set them. Taken (and cleared) by that component's reader.
     void SetPartial() { _partial = true; }
