@@ -33,6 +33,7 @@
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/path/PathPlacement.h"
+#include "platform/path/PathRow.h"
 #include "platform/path/PathStretch.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderContent.h"
@@ -80,6 +81,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PathFollower>("PathFollower");
     registry.AddComponent<PathPlacement>("PathPlacement");
     registry.AddComponent<PathStretch>("PathStretch");
+    registry.AddComponent<PathRow>("PathRow");
     registry.AddComponent<Fracture>("Fracture");
     RegisterComputeContent(registry);  // before the render types, whose shader check it does too
     RegisterRenderContent(registry);
