@@ -209,7 +209,11 @@ std::optional<LoadedAsset> Content::LoadForField(std::type_index wanted, const s
     auto loaded = Load(wanted, *path, nullptr, found, &cycle, arguments ? &*arguments : nullptr);
     if (!cycle.empty()) ctx.Error(pointer, cycle);
     // The named file's own errors, which also make this field fail.
+    const bool templateFailed = !loaded && with && cycle.empty() && !found.empty();
     ctx.Absorb(std::move(found));
+    // The template's own errors name only the template: say which use's values led to them.
+    if (templateFailed)
+        ctx.Error(withAt, Display(path->rel) + " does not build with these values (its errors are above)");
     return loaded;
 }
 
