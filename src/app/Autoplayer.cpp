@@ -1,9 +1,16 @@
 #include "app/Autoplayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <iterator>
+#include <vector>
 
+#include "obstacles/GlassPanel.h"
+#include "obstacles/SimpleBarrier.h"
+#include "oobleck/OobleckSimulation.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerLifecycle.h"
@@ -15,13 +22,64 @@ namespace {
 // The screens' buttons a person would press, as their objects are named.
 constexpr const char* kButtons[] = {"StartButton", "NextButton", "RestartButton"};
 static_assert(std::size(kButtons) == Autoplayer::kButtonCount);
-// A gap first seen this close is jumped: after the reaction time the take-off is still before its edge,
-// and a full jump clears the widest gap a level may have (about five units at the authored speed).
+// Goo or a gap first seen this close is jumped: after the reaction time the take-off is still before
+// its edge.
 constexpr float kJumpAt = 1.5f;
+// After coming down, the run to a barrier that a jump still clears.
+constexpr float kRunUp = 4.0f;
+// A pane this close is jumped through, when the jump comes down on road.
+constexpr float kPaneJumpAt = 2.0f;
+// Road wanted past a landing: to come down on, and to see the next thing in time.
+constexpr float kLandingRoom = 1.5f;
+// Goo does not swallow the character close to its end, and one that starts to sink still slides on a
+// little: it gets off goo this much farther than the hard goo alone carries it.
+constexpr float kSoftRunOff = 1.5f;
+// The body's reach in front of and behind its feet, and the room kept over a barrier's top.
+constexpr float kBodyRadius = 0.35f;
+constexpr float kClearance = 0.15f;
+// Barrier parts this much farther than the nearest one seen belong to the same barrier.
+constexpr float kBarrierDepth = 5.0f;
+// What playing teaches about a jump, in seconds: the whole flight from the ground back to it, how long a
+// held jump takes to charge a dive, and how long goo stays hard after a plain landing or a dive onto it
+// (a little less than it does, to be safe).
+constexpr double kFlight = 1.05;
+constexpr double kChargeTime = 0.65;
+constexpr double kLatestDive = 0.95;
+constexpr double kHardAfterFall = 0.3;
+constexpr double kHardAfterDive = 1.0;
+constexpr float kJumpHeight = 2.2f;
+constexpr float kRiseTime = 0.38f;
+constexpr float kGravity = 9.81f;
 // A held press is let go once the character is seen falling, or after this long in any case.
 constexpr double kLongestHold = 0.7;
-constexpr float kProbeLift = 2;
-constexpr float kProbeDepth = 5;
+constexpr float kProbeLift = 3;
+constexpr float kProbeDepth = 6;
+// Where barriers are looked for: across the road and a little beyond it, at the heights a body fills.
+constexpr float kBarrierSides[] = {-2.6f, -1.95f, -1.3f, -0.65f, 0.0f, 0.65f, 1.3f, 1.95f, 2.6f};
+constexpr float kBarrierHeights[] = {0.2f, 0.55f, 0.9f, 1.3f, 1.7f, 2.1f};
+// How high a barrier may reach when the highest look that met it was at kBarrierHeights[i].
+constexpr float kBarrierTops[] = {0.55f, 0.9f, 1.3f, 1.7f, 2.1f, 2.6f};
+constexpr int kMostPassThrough = 6;   // triggers a look goes through before it gives up
+constexpr double kSpeedWindow = 0.1;  // the character's speed is taken over this long
+
+float Horizontal(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// The first collider along the ray whose object carries T, looking through other triggers.
+template <class T>
+std::optional<RaycastHit> FirstWith(PhysicsWorld& world, glm::vec3 origin, glm::vec3 direction, float length,
+                                    LayerMask mask, QueryTriggers triggers) {
+    float travelled = 0;
+    for (int i = 0; i < kMostPassThrough && travelled < length; ++i) {
+        auto hit = world.Raycast(origin + direction * travelled, direction, length - travelled, mask, triggers);
+        if (!hit) return std::nullopt;
+        if (hit->collider && hit->collider->Object().GetComponent<T>()) {
+            hit->distance += travelled;
+            return hit;
+        }
+        travelled += hit->distance + 0.02f;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -48,30 +106,100 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     seen.inObleck = body->IsInObleck();
     seen.obleckExitJump = body->IsObleckExitJump();
     seen.tutorial = _tutorial.Look(scene, clock, body->Object().WorldPosition());
+    const glm::vec3 feet = body->Object().WorldPosition();
+    seen.position = feet;
+    // Over a few frames: the body moves in fixed steps, which frames do not match one to one.
+    if (!_track.empty() && clock - _track.back().first > 0.2) _track.clear();
+    _track.emplace_back(clock, feet);
+    while (_track.size() > 2 && clock - _track[1].first >= kSpeedWindow) _track.pop_front();
+    if (const double span = clock - _track.front().first; span > 0)
+        seen.speed = Horizontal(feet - _track.front().second) / static_cast<float>(span);
 
-    if (!seen.onSurface || !seen.button.empty()) return seen;
+    if (!seen.button.empty()) return seen;
     glm::vec3 ahead = runner.Object().TransformDirection({0, 0, 1});
     ahead.y = 0;
     if (glm::length(ahead) < 1e-6f) return seen;
     ahead = glm::normalize(ahead);
-    const glm::vec3 feet = body->Object().WorldPosition();
+    const glm::vec3 up(0, 1, 0), across = glm::cross(up, ahead);
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     const LayerMask surface = world.Mask({"Surface"});
-    static_assert(kProbes * kProbeSpacing < kReach && kProbeDepth < kReach);
-    for (int i = 0; i < kProbes; ++i) {
-        const glm::vec3 origin =
-            feet + ahead * (kProbeSpacing * static_cast<float>(i + 1)) + glm::vec3(0, kProbeLift, 0);
-        seen.ground[static_cast<std::size_t>(i)] =
-            world.Raycast(origin, {0, -1, 0}, kProbeDepth, surface).has_value();
+    const LayerMask open = world.Mask({"Default"});
+    static_assert(kProbes * kProbeSpacing <= kReach && kProbeDepth < kReach);
+    const auto groundAt = [&](float distance) {
+        const glm::vec3 origin = feet + ahead * distance + up * kProbeLift;
+        const auto road = world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore);
+        const auto goo =
+            FirstWith<OobleckSimulation>(world, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
+        if (goo && (!road || goo->distance < road->distance)) return Ground::Pool;
+        return road ? Ground::Road : Ground::None;
+    };
+    seen.under = groundAt(0);
+    for (int i = 0; i < kProbes; ++i)
+        seen.ground[static_cast<std::size_t>(i)] = groundAt(kProbeSpacing * static_cast<float>(i + 1));
+    std::vector<std::pair<float, float>> parts;  // distance, top
+    for (float side : kBarrierSides) {
+        for (std::size_t h = 0; h < std::size(kBarrierHeights); ++h) {
+            const glm::vec3 origin = feet + across * side + up * kBarrierHeights[h];
+            if (const auto hit = FirstWith<SimpleBarrier>(world, origin, ahead, kReach, open, QueryTriggers::Ignore))
+                parts.emplace_back(hit->distance, kBarrierTops[h]);
+        }
     }
+    if (!parts.empty()) {
+        Barrier nearest{kReach, 0, 0};
+        for (const auto& [distance, top] : parts) nearest.near = std::min(nearest.near, distance);
+        nearest.far = nearest.near;
+        for (const auto& [distance, top] : parts) {
+            if (distance > nearest.near + kBarrierDepth) continue;
+            nearest.far = std::max(nearest.far, distance);
+            nearest.top = std::max(nearest.top, top);
+        }
+        seen.barrier = nearest;
+    }
+    if (const auto hit = FirstWith<GlassPanel>(world, feet + up * 1.4f, ahead, kReach, open, QueryTriggers::Collide))
+        seen.pane = hit->distance;
     return seen;
 }
 
-std::optional<float> Autoplayer::GapAhead(const Sight& seen) {
-    for (int i = 0; i < kProbes; ++i) {
-        if (!seen.ground[static_cast<std::size_t>(i)]) return kProbeSpacing * static_cast<float>(i + 1);
-    }
-    return std::nullopt;
+Autoplayer::Ground Autoplayer::GroundAt(const Sight& seen, float distance) {
+    if (distance < kProbeSpacing * 0.5f) return seen.under;
+    const int i = static_cast<int>(std::lround(distance / kProbeSpacing)) - 1;
+    // Beyond sight the road is taken to go on: the next look will say.
+    if (i >= kProbes) return Ground::Road;
+    return seen.ground[static_cast<std::size_t>(std::max(i, 0))];
+}
+
+std::pair<float, float> Autoplayer::OverWindow(float top, float speed) {
+    const float clear = std::min(top + kClearance, kJumpHeight * 0.98f);
+    // The rise eases out (1 - (1 - u)^2 of the height), the fall is free from the top.
+    const float rise = kRiseTime * (1 - std::sqrt(1 - clear / kJumpHeight));
+    const float fall = kRiseTime + std::sqrt(2 * (kJumpHeight - clear) / kGravity);
+    return {speed * rise, speed * fall};
+}
+
+Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) {
+    const float speed = std::max(seen.speed, 0.5f);
+    const float full = speed * static_cast<float>(kFlight);
+    // Only a barrier under the high part of the flight, or far enough past the landing, lets it through.
+    const auto clearOfBarriers = [&](float at) {
+        if (!seen.barrier) return true;
+        const float near = seen.barrier->near - offset - kBodyRadius, far = seen.barrier->far - offset + kBodyRadius;
+        const auto [from, to] = OverWindow(seen.barrier->top, speed);
+        const bool overIt = near >= from && far <= std::min(to, at);
+        return overIt || near > at + kRunUp || far < 0;
+    };
+    const auto roadAt = [&](float at) {
+        for (float d = -kProbeSpacing; d <= kLandingRoom; d += kProbeSpacing)
+            if (GroundAt(seen, offset + at + d) != Ground::Road) return false;
+        return clearOfBarriers(at);
+    };
+    if (roadAt(full - 0.3f)) return {false, 0, true};
+    const float earliest = speed * static_cast<float>(kChargeTime + 0.05),
+                latest = speed * static_cast<float>(kLatestDive - 0.05);
+    for (float at = earliest; at <= latest; at += 0.25f)
+        if (roadAt(at)) return {true, at, true};
+    for (float at = earliest; at <= latest; at += 0.25f)
+        if (GroundAt(seen, offset + at) == Ground::Pool && clearOfBarriers(at)) return {true, at, true};
+    return {};
 }
 
 std::optional<Autoplayer::Action> Autoplayer::Frame(Scene& scene, double clock, bool tapPending) {
@@ -82,33 +210,41 @@ std::optional<Autoplayer::Action> Autoplayer::Frame(Scene& scene, double clock, 
     return Decide(_seen.front(), clock);
 }
 
+std::optional<Autoplayer::Action> Autoplayer::Press(double clock) {
+    _holding = true;
+    _lastPress = _lastAction = clock;
+    return Action{Action::Kind::Down, {}};
+}
+
+std::optional<Autoplayer::Action> Autoplayer::Release(double clock) {
+    _holding = false;
+    _lastAction = clock;
+    return Action{Action::Kind::Up, {}};
+}
+
 std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double clock) {
     // A sight from before the last action cannot show its effect yet (a button still there after its tap).
     if (seen.time <= _lastAction + 1e-9) return std::nullopt;
-    const bool mayPress = clock - _lastPress >= kPressInterval - 1e-9;
+    if (seen.runner) {
+        if (_airborne && seen.onSurface && seen.under == Ground::Pool)
+            _solidUntil = seen.time + (_dived ? kHardAfterDive : kHardAfterFall);
+        if (seen.onSurface) _dived = false;
+        _airborne = !seen.onSurface;
+    }
     // A screen fading out after its button was pressed still shows that button: press it once.
     if (seen.button != _tapped) _tapped.clear();
     // The tutorials' prompts come first: a frozen world waits for a hold.
     if (const auto want = _tutorial.Decide(seen.tutorial, !seen.button.empty(), _holding, clock)) {
         const bool hold = *want == AutoplayTutorial::Want::Hold;
-        if (hold == _holding || (hold && !mayPress)) return std::nullopt;
+        if (hold == _holding || (hold && clock - _lastPress < kPressInterval - 1e-9)) return std::nullopt;
+        _plan = {};
         _holding = hold;
         _lastAction = clock;
         if (hold) _lastPress = clock;
         return Action{hold ? Action::Kind::Down : Action::Kind::Up, {}};
     }
-    if (_holding) {
-        const bool falling = seen.runner && !seen.onSurface && seen.verticalSpeed < 0;
-        // An exit jump out of a pool is held until it is over, like a jump.
-        if (falling || !seen.button.empty() || clock - _lastPress >= kLongestHold ||
-            (seen.inObleck && !seen.obleckExitJump)) {
-            _holding = false;
-            _lastAction = clock;
-            return Action{Action::Kind::Up, {}};
-        }
-        return std::nullopt;
-    }
-    if (!mayPress) return std::nullopt;
+    if (_holding) return DecideHeld(seen, clock);
+    if (clock - _lastPress < kPressInterval - 1e-9) return std::nullopt;
     if (!seen.button.empty()) {
         if (seen.button == _tapped) return std::nullopt;
         _tapped = seen.button;
@@ -116,13 +252,67 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
         return Action{Action::Kind::Tap, seen.button};
     }
     if (!seen.runner) return std::nullopt;
-    const std::optional<float> gap = GapAhead(seen);
     // Sinking in a pool: tap to climb, and press for the exit jump once near the top.
-    const bool press = seen.inObleck || (seen.onSurface && gap && *gap <= kJumpAt);
-    if (!press) return std::nullopt;
-    _holding = true;
-    _lastPress = _lastAction = clock;
-    return Action{Action::Kind::Down, {}};
+    if (seen.inObleck) {
+        _plan = {};
+        return Press(clock);
+    }
+    if (!seen.onSurface) return std::nullopt;
+    return DecideRunning(seen, clock);
+}
+
+std::optional<Autoplayer::Action> Autoplayer::DecideHeld(const Sight& seen, double clock) {
+    const double held = clock - _lastPress;
+    if (!seen.button.empty()) return Release(clock);
+    if (_plan.snatch) {
+        const float run = seen.speed * static_cast<float>(clock - seen.time);
+        const float travelled = Horizontal(seen.position - _plan.from) + run - _plan.offset;
+        const bool landed = seen.onSurface && seen.time > _lastPress + 0.3;
+        if ((held >= kChargeTime && travelled >= _plan.diveAt) || held >= kLatestDive || landed) {
+            _dived = !landed;
+            return Release(clock);
+        }
+        return std::nullopt;
+    }
+    const bool falling = seen.runner && !seen.onSurface && seen.verticalSpeed < 0;
+    // An exit jump out of a pool is held until it is over, like a jump.
+    if (falling || held >= kLongestHold || (seen.inObleck && !seen.obleckExitJump)) return Release(clock);
+    return std::nullopt;
+}
+
+bool Autoplayer::BarrierDue(const Sight& seen, float offset) {
+    if (!seen.barrier) return false;
+    // Take off so that the barrier's middle passes under the middle of the high part of the jump.
+    const auto [from, to] = OverWindow(seen.barrier->top, std::max(seen.speed, 1.0f));
+    const float middle = 0.5f * (seen.barrier->near + seen.barrier->far) - offset;
+    return middle <= 0.5f * (from + to);
+}
+
+std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& seen, double clock) {
+    const float offset = seen.speed * static_cast<float>(clock - seen.time);
+    bool jump = false;
+    if (seen.under == Ground::Pool) {
+        // On hard goo: run off it if it ends in road while still hard, else jump before it softens.
+        const double hardFor = _solidUntil - clock;
+        float end = offset;
+        while (end < kReach && GroundAt(seen, end) == Ground::Pool) end += kProbeSpacing;
+        const bool runsOff = GroundAt(seen, end) == Ground::Road &&
+                             end - offset <= static_cast<float>(hardFor) * seen.speed + kSoftRunOff;
+        jump = (!runsOff && hardFor <= 0.2) || BarrierDue(seen, offset);
+    } else {
+        std::optional<float> hazard;
+        for (int i = 0; i < kProbes && !hazard; ++i)
+            if (seen.ground[static_cast<std::size_t>(i)] != Ground::Road)
+                hazard = kProbeSpacing * static_cast<float>(i + 1);
+        jump = (hazard && *hazard <= kJumpAt) || BarrierDue(seen, offset);
+        // A pane is burst by jumping through it, when the jump comes down on road.
+        if (!jump && seen.pane && *seen.pane <= kPaneJumpAt) jump = PlanJump(seen, offset).safe && !PlanJump(seen, offset).snatch;
+    }
+    if (!jump) return std::nullopt;
+    _plan = PlanJump(seen, offset);
+    _plan.from = seen.position;
+    _plan.offset = offset;
+    return Press(clock);
 }
 
 }  // namespace oob

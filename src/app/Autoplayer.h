@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/AutoplayTutorial.h"
 #include "platform/core/Ref.h"
@@ -25,11 +28,22 @@ public:
     static constexpr double kReaction = 0.1;       // a press rests on what was seen this long ago or earlier
     static constexpr double kPressInterval = 0.1;  // at most 10 presses a second
     static constexpr float kReach = 15;            // nothing farther from the character is looked at
-    static constexpr int kProbes = 4;              // ground probes ahead, kProbeSpacing apart
+    static constexpr int kProbes = 30;             // ground probes ahead, kProbeSpacing apart
     static constexpr float kProbeSpacing = 0.5f;
     static constexpr std::size_t kButtonCount = 3;  // start, next, restart
 
-    // What one look at the screen showed. Later looks (pools, barriers, tutorial lines) add fields here.
+    // What is under the path at one probe: road to run on, goo, or nothing (the water far below).
+    enum class Ground : std::uint8_t { None, Road, Pool };
+
+    // Something ahead that knocks the character over: how far its nearest and farthest parts are, and
+    // about how high it reaches.
+    struct Barrier {
+        float near = 0;
+        float far = 0;
+        float top = 0;
+    };
+
+    // What one look at the screen showed. Later looks (tutorial lines, new obstacles) add fields here.
     struct Sight {
         double time = 0;
         std::string button;   // a screen button that takes a press now, else empty
@@ -38,9 +52,13 @@ public:
         float verticalSpeed = 0;
         bool inObleck = false;
         bool obleckExitJump = false;
-        // Ground under the path ahead at (i + 1) * kProbeSpacing from the character; looked at only while
-        // it stands on something, the one time a gap ahead matters.
-        std::array<bool, kProbes> ground{};
+        glm::vec3 position{0};  // of the character's feet
+        float speed = 0;        // along the ground, from this look and the one before
+        Ground under = Ground::Road;
+        // Ground under the path ahead at (i + 1) * kProbeSpacing from the character.
+        std::array<Ground, kProbes> ground{};
+        std::optional<Barrier> barrier;
+        std::optional<float> pane;     // how far ahead a glass pane stands
         AutoplayTutorial::Sight tutorial;  // the tutorial line and whether the world stands still
     };
 
@@ -62,8 +80,26 @@ public:
     bool Holding() const { return _holding; }
 
 private:
-    // Distance to the first missing ground ahead, or none when the road goes on as far as it looks.
-    static std::optional<float> GapAhead(const Sight& seen);
+    // How a held jump is to end: let go at the top, or dive once it has carried this far.
+    struct Plan {
+        bool snatch = false;
+        float diveAt = 0;   // ground travelled since the take-off
+        bool safe = false;  // it comes down on road or goo; else it is the best of bad choices
+        glm::vec3 from{0};  // where the sight the jump rests on saw the character
+        float offset = 0;   // how far it had run since that sight when it pressed
+    };
+
+    std::optional<Action> Press(double clock);
+    std::optional<Action> Release(double clock);
+    std::optional<Action> DecideHeld(const Sight& seen, double clock);
+    std::optional<Action> DecideRunning(const Sight& seen, double clock);
+    // Where a jump taken now should come down, from the ground ahead of the sight; offset is how far
+    // the character has run since.
+    static Plan PlanJump(const Sight& seen, float offset);
+    static Ground GroundAt(const Sight& seen, float distance);
+    // Where along a jump at this speed the body is above a barrier reaching top: from, to after take-off.
+    static std::pair<float, float> OverWindow(float top, float speed);
+    static bool BarrierDue(const Sight& seen, float offset);
 
     // The screens' buttons once found: the screens live as long as the game, so a name is looked up once.
     std::array<Ref<Button>, kButtonCount> _buttons;
@@ -73,6 +109,11 @@ private:
     double _lastAction = -1e9;  // press or release
     std::string _tapped;        // the button pressed last, while it is still on screen
     AutoplayTutorial _tutorial;
+    Plan _plan;
+    bool _dived = false;           // the jump in the air ended in a dive
+    bool _airborne = false;        // the last sight acted on showed the character off the ground
+    double _solidUntil = -1e9;     // when the goo under the character goes soft again, as learnt by playing
+    std::deque<std::pair<double, glm::vec3>> _track;  // the character's recent looks, for its speed
 };
 
 }  // namespace oob

@@ -17,7 +17,8 @@ Autoplayer::Sight Running(double time, int groundProbes) {
     seen.time = time;
     seen.runner = true;
     seen.onSurface = true;
-    for (int i = 0; i < Autoplayer::kProbes; ++i) seen.ground[static_cast<std::size_t>(i)] = i < groundProbes;
+    for (int i = 0; i < Autoplayer::kProbes; ++i)
+        seen.ground[static_cast<std::size_t>(i)] = i < groundProbes ? Autoplayer::Ground::Road : Autoplayer::Ground::None;
     return seen;
 }
 
