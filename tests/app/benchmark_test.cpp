@@ -56,7 +56,7 @@ TEST(Benchmark, FramesCutsTheReplayShortAndLeavesTheStoredProgressAlone) {
     const auto run = RunGame("--benchmark 2 --frames 30 --data-dir " + dir / "data", dir, kOffscreen);
     ASSERT_EQ(run.code, 0) << run.err;
     const auto line = nlohmann::json::parse(run.out);
-    EXPECT_EQ(line["benchmark"], "levels/03-barriers.json");
+    EXPECT_EQ(line["benchmark"], "levels/03-lagoon.json");
     EXPECT_EQ(line["frames"], 30);
     EXPECT_EQ(line["won"], 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "data")) << "a benchmark plays from fresh progress in memory";
@@ -72,7 +72,7 @@ TEST(Benchmark, WhatItCannotPlayIsRefused) {
     std::filesystem::copy(OOBLECK_SOURCE_CONTENT, dir / "content", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(dir / "content/replays");
     const Case cases[] = {
-        {"--benchmark 3", "--benchmark 3: the level list of content/scenes/main.json has entries 0 to"},
+        {"--benchmark 10", "--benchmark 10: the level list of content/scenes/main.json has entries 0 to"},
         {"--benchmark one", "--benchmark: one is not a whole number"},
         {"--benchmark --headless", "does not go with --headless"},
         {"--benchmark --autoplay", "does not go with --autoplay"},
