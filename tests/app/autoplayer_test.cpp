@@ -1,5 +1,6 @@
 // The autoplayer's rules as a person's: it reacts to what it saw a reaction time ago, presses at most
-// ten times a second, presses a fading button once, jumps a gap seen close ahead and lets go when falling.
+// ten times a second, presses a fading button once, jumps a gap seen close ahead and lets go when falling,
+// dives onto goo it cannot jump across, and times a jump so that a barrier passes under its top.
 #include "app/Autoplayer.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,81 @@ TEST(Autoplayer, ASightFromBeforeItsLastPressIsNotActedOn) {
     before.verticalSpeed = -2;  // seen before the press: it cannot be the press's jump falling
     EXPECT_FALSE(player.Decide(before, 1.3));
     EXPECT_TRUE(player.Holding());
+}
+
+// A runner at full speed: ground ahead by kind, the first `road` probes road and then `rest`.
+Autoplayer::Sight Ahead(double time, int road, Autoplayer::Ground rest) {
+    Autoplayer::Sight seen = Running(time, Autoplayer::kProbes);
+    seen.speed = 7;
+    for (int i = road; i < Autoplayer::kProbes; ++i) seen.ground[static_cast<std::size_t>(i)] = rest;
+    return seen;
+}
+
+// Sights in the air after a press at `pressed`, a frame apart, until the player lets go; when it did.
+std::optional<double> LetGoAfter(Autoplayer& player, double pressed) {
+    constexpr double kFrame = 1.0 / 60;
+    for (double t = pressed + kFrame; t < pressed + 1.5; t += kFrame) {
+        Autoplayer::Sight air = Ahead(t - Autoplayer::kReaction, 0, Autoplayer::Ground::Pool);
+        air.onSurface = false;
+        // The sight the press rested on was a reaction time before it, at z = 0.
+        air.position = {0, 1, static_cast<float>(7 * (t - pressed))};
+        air.verticalSpeed = t - pressed > 0.5 ? -3.0f : 3.0f;
+        if (const auto action = player.Decide(air, t)) {
+            EXPECT_EQ(action->kind, Kind::Up);
+            return t - pressed;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(Autoplayer, DivesOntoGooTooLongToJumpButLetsGoAtTheTopOverAShortGap) {
+    struct Case {
+        const char* name;
+        Autoplayer::Ground rest;  // from 1.5 units ahead on, as far as it looks
+        double earliest, latest;  // when it lets go, seconds after the press
+    };
+    const Case cases[] = {
+        // Goo on and on: it holds until the dive is charged and lets go over the goo.
+        {"long goo", Autoplayer::Ground::Pool, 0.6, 1.0},
+        // Road again within a full jump: let go once falling, no dive.
+        {"short gap", Autoplayer::Ground::None, 0.4, 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Autoplayer player;
+        Autoplayer::Sight seen = Ahead(1.0, 2, c.rest);
+        if (c.rest == Autoplayer::Ground::None)
+            for (int i = 10; i < Autoplayer::kProbes; ++i) seen.ground[static_cast<std::size_t>(i)] = Autoplayer::Ground::Road;
+        const auto press = player.Decide(seen, 1.1);
+        ASSERT_TRUE(press);
+        EXPECT_EQ(press->kind, Kind::Down);
+        const auto letGo = LetGoAfter(player, 1.1);
+        ASSERT_TRUE(letGo);
+        EXPECT_GE(*letGo, c.earliest);
+        EXPECT_LE(*letGo, c.latest);
+    }
+}
+
+TEST(Autoplayer, JumpsABarrierOnlyOnceItsMiddleIsUnderTheTopOfTheJump) {
+    struct Case {
+        float near, far, top;
+        bool jumps;
+    };
+    // At 7 units a second the body is above a wall 1.3 high from about 1.1 to 5.4 units after the take-off,
+    // above a low bar from 0.7 to 6: it jumps once the barrier's middle is within the middle of that.
+    const Case cases[] = {
+        {6.0f, 6.4f, 1.3f, false}, {4.5f, 4.9f, 1.3f, false}, {3.6f, 4.0f, 1.3f, true}, {2.0f, 2.4f, 1.3f, true},
+        {3.0f, 6.4f, 0.9f, false}, {2.0f, 5.4f, 0.9f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.near << ".." << c.far << " top " << c.top);
+        Autoplayer player;
+        Autoplayer::Sight seen = Ahead(1.0, Autoplayer::kProbes, Autoplayer::Ground::Road);
+        seen.barrier = Autoplayer::Barrier{c.near, c.far, c.top};
+        // Seen a reaction time ago: it has run 0.7 units nearer since.
+        const auto action = player.Decide(seen, 1.1);
+        EXPECT_EQ(action.has_value(), c.jumps);
+    }
 }
 
 }  // namespace
