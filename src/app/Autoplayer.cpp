@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "obstacles/GlassPanel.h"
@@ -59,6 +60,9 @@ constexpr float kBarrierSides[] = {-2.6f, -1.95f, -1.3f, -0.65f, 0.0f, 0.65f, 1.
 constexpr float kBarrierHeights[] = {0.2f, 0.55f, 0.9f, 1.3f, 1.7f, 2.1f};
 // How high a barrier may reach when the highest look that met it was at kBarrierHeights[i].
 constexpr float kBarrierTops[] = {0.55f, 0.9f, 1.3f, 1.7f, 2.1f, 2.6f};
+// The wide look for barriers: a ball this big and this high, covering the road and the body's height.
+constexpr float kWideLookRadius = 1.7f;
+constexpr float kWideLookHeight = 1.1f;
 constexpr int kMostPassThrough = 6;   // triggers a look goes through before it gives up
 constexpr double kSpeedWindow = 0.1;  // the character's speed is taken over this long
 
@@ -134,10 +138,16 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
         return road ? Ground::Road : Ground::None;
     };
     seen.under = groundAt(0);
+    // In the air only the landing matters; the road ahead is looked at again once it is down.
+    if (!seen.onSurface) return seen;
     for (int i = 0; i < kProbes; ++i)
         seen.ground[static_cast<std::size_t>(i)] = groundAt(kProbeSpacing * static_cast<float>(i + 1));
     std::vector<std::pair<float, float>> parts;  // distance, top
-    for (float side : kBarrierSides) {
+    // One wide look first, as an eye takes in the road: the close looks only when something stands there.
+    const bool something =
+        world.SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
+            .has_value();
+    for (float side : something ? std::span(kBarrierSides) : std::span<const float>()) {
         for (std::size_t h = 0; h < std::size(kBarrierHeights); ++h) {
             const glm::vec3 origin = feet + across * side + up * kBarrierHeights[h];
             if (const auto hit = FirstWith<SimpleBarrier>(world, origin, ahead, kReach, open, QueryTriggers::Ignore))
