@@ -71,9 +71,16 @@ std::vector<std::string> Whats(const std::vector<Event>& events) {
     return whats;
 }
 
-std::string Play(const std::string& where, const std::string& extra, std::vector<Event>& events) {
+// idle: a player who presses PLAY and nothing else, for 40 s; else the autoplayer, for one level.
+std::string Play(const std::string& where, const std::string& extra, std::vector<Event>& events, bool idle) {
     TempDir dir;
-    const auto run = RunGame("--headless --autoplay --levels 1 " + where + " " + extra + " --trace " +
+    std::string player = "--autoplay --levels 1";
+    if (idle) {
+        test::WriteText(dir / "idle.jsonl", R"({"frame": 30, "tap": "StartButton"})"
+                                            "\n");
+        player = "--input " + dir / "idle.jsonl";
+    }
+    const auto run = RunGame("--headless " + player + " " + where + " " + extra + " --trace " +
                                  dir / "trace.jsonl" + " --data-dir " + dir / "data",
                              dir);
     events = Gameplay(ReadText(dir / "trace.jsonl"));
@@ -85,13 +92,15 @@ std::string Play(const std::string& where, const std::string& extra, std::vector
 struct Place {
     const char* scene;  // empty: the shipped scene
     int level;          // entry of its level list
+    bool idle = false;       // played by one who only presses PLAY (the autoplayer jumps every barrier)
     const char* limit = "";  // a shorter run
 };
 const Place kPlaces[] = {
     {"scenes/sandbox_pool.json", 0},  // two pools between roads
-    // A pane, then a barrier that knocks the character over, twice. The gap-only autoplayer never jumps
-    // the barrier: it gets past only when a knock happens to throw it there, which no pacing decides.
-    {"scenes/obstacles.json", 0, "--seconds 7.5"},
+    {"scenes/obstacles.json", 0},     // a pane to jump through, a barrier jumped
+    // A pane run through, then a barrier that knocks the character over, twice: a player who does nothing
+    // gets past only when a knock happens to throw it there, which no pacing decides.
+    {"scenes/obstacles.json", 0, true, "--seconds 7.5"},
 };
 
 // The hitch lands this many frames before the frame of the first contact, so the contact falls
@@ -103,9 +112,9 @@ TEST(Hitch, AHalfSecondFrameBeforeEachObstacleChangesNoneOfTheLevelsEvents) {
     for (const Place& place : kPlaces) {
         const std::string where = std::string(*place.scene ? std::string("--scene ") + place.scene : "") +
                                   " --level " + std::to_string(place.level) + " " + place.limit;
-        SCOPED_TRACE(where);
+        SCOPED_TRACE(where + (place.idle ? " idle" : ""));
         std::vector<Event> baseline;
-        ASSERT_EQ(Play(where, "", baseline), "");
+        ASSERT_EQ(Play(where, "", baseline, place.idle), "");
         for (const Event& obstacle : baseline) {
             const std::string kind = obstacle.what.substr(0, obstacle.what.find(' '));
             const bool contact = obstacle.what.ends_with(" solid") || kind == "glass" || kind == "punch";
@@ -114,7 +123,7 @@ TEST(Hitch, AHalfSecondFrameBeforeEachObstacleChangesNoneOfTheLevelsEvents) {
             for (int before : kFramesBefore) {
                 const long frame = obstacle.frame - before;
                 std::vector<Event> hitched;
-                ASSERT_EQ(Play(where, "--hitch " + std::to_string(frame) + ":0.5", hitched), "");
+                ASSERT_EQ(Play(where, "--hitch " + std::to_string(frame) + ":0.5", hitched, place.idle), "");
                 EXPECT_EQ(Whats(hitched), Whats(baseline))
                     << "a 0.5 s frame " << frame << " before \"" << obstacle.what << "\" at "
                     << obstacle.frame << "\nwithout it:\n"

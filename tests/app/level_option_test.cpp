@@ -81,8 +81,8 @@ TEST(LevelOption, OutsideTheListIsRefusedAndNothingStoredChanges) {
     };
     // The shipped list has three entries.
     for (const Case& c :
-         {Case{"3", "--level 3: the level list of content/scenes/main.json has entries 0 to 2"},
-          Case{"40", "entries 0 to 2"}, Case{"-1", "--level"}, Case{"two", "--level"}}) {
+         {Case{"10", "--level 10: the level list of content/scenes/main.json has entries 0 to 9"},
+          Case{"40", "entries 0 to 9"}, Case{"-1", "--level"}, Case{"two", "--level"}}) {
         TempDir dir;
         SeedStore(dir);
         const Outcome run = Exec(
