@@ -31,7 +31,7 @@ constexpr float kRunUp = 4.0f;
 // A pane this close is jumped through, when the jump comes down on road.
 constexpr float kPaneJumpAt = 2.0f;
 // Road wanted past a landing: to come down on, and to see the next thing in time.
-constexpr float kLandingRoom = 1.5f;
+constexpr float kLandingRoom = 2.5f;
 // Goo does not swallow the character close to its end, and one that starts to sink still slides on a
 // little: it gets off goo this much farther than the hard goo alone carries it.
 constexpr float kSoftRunOff = 1.5f;
@@ -101,7 +101,15 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
         }
     }
     if (!PlayerLifecycle::IsRegistered()) return seen;
-    const PlayerLifecycle& runner = PlayerLifecycle::Default();
+    PlayerLifecycle& runner = PlayerLifecycle::Default();
+    // A new character is a new level: what was learnt about the last one's goo and prompts is done with.
+    if (_runner.Get() != &runner) {
+        _runner = &runner;
+        _tutorial = AutoplayTutorial{};
+        _track.clear();
+        _solidUntil = -1e9;
+        _airborne = _dived = false;
+    }
     const PlayerPhysics* body = runner.GetComponentInChildren<PlayerPhysics>();
     if (!body) return seen;
     seen.runner = true;
@@ -134,7 +142,8 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
         const auto road = world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore);
         const auto goo =
             FirstWith<OobleckSimulation>(world, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
-        if (goo && (!road || goo->distance < road->distance)) return Ground::Pool;
+        // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants.
+        if (goo && !road) return Ground::Pool;
         return road ? Ground::Road : Ground::None;
     };
     seen.under = groundAt(0);

@@ -22,6 +22,7 @@
 namespace oob {
 
 class Scene;
+class PlayerLifecycle;
 
 class Autoplayer {
 public:
@@ -109,6 +110,7 @@ private:
     double _lastAction = -1e9;  // press or release
     std::string _tapped;        // the button pressed last, while it is still on screen
     AutoplayTutorial _tutorial;
+    Ref<PlayerLifecycle> _runner;  // the character of the level being played
     Plan _plan;
     bool _dived = false;           // the jump in the air ended in a dive
     bool _airborne = false;        // the last sight acted on showed the character off the ground

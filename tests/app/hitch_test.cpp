@@ -71,7 +71,7 @@ std::vector<std::string> Whats(const std::vector<Event>& events) {
     return whats;
 }
 
-// idle: a player who presses PLAY and nothing else, for 40 s; else the autoplayer, for one level.
+// idle: a player who presses PLAY and nothing else (the place limits the run); else the autoplayer, for one level.
 std::string Play(const std::string& where, const std::string& extra, std::vector<Event>& events, bool idle) {
     TempDir dir;
     std::string player = "--autoplay --levels 1";
