@@ -1,14 +1,17 @@
 // stb_vorbis, the Ogg Vorbis decoder of the soundtracks, on arbitrary bytes, driven the way a streamed
-// soundtrack uses it: opened from memory, decoded a few buffers at a time into 16-bit interleaved samples,
-// and rewound to loop. The decoder is compiled into this program from the same Debian header the game
-// uses, rather than taken from the shared library, so that the fuzzer sees its branches and the
-// sanitizers its memory.
+// soundtrack should use it: the headers checked first (CheckVorbisHeaders), then opened from memory,
+// decoded a few buffers at a time into 16-bit interleaved samples, and rewound to loop. The decoder is
+// compiled into this program from the same Debian header the game uses, rather than taken from the shared
+// library, so that the fuzzer sees its branches and the sanitizers its memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include <stb_vorbis.h>
+
+#include "platform/audio/VorbisHeaders.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ void Stream(stb_vorbis* vorbis, int channels, std::vector<short>& buffer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Unchecked, a comment header's lengths make stb_vorbis allocate gigabytes (huge_comment_count.ogg)
+    // or write before its buffer (negative_comment_length.ogg).
+    if (!oob::CheckVorbisHeaders(std::as_bytes(std::span(data, size)), "input.ogg").empty()) return 0;
     int error = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
     if (!vorbis) return 0;
