@@ -1,7 +1,7 @@
 // Crash-safety of progress: the game is killed with SIGKILL at random moments while the autoplayer wins
 // levels and the store commits them. After every kill the store must open as the game opens it, hold values
 // the game accepts, and hold no less than any commit seen before the kill. OOBLECK_KILL_TRIALS sets how many
-// kills (200 by default); they are spread over a few chains, each on its own data dir.
+// kills (200 by default); they are spread over OOBLECK_KILL_CHAINS chains (4), each on its own data dir.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kChains = 4;
 // A run that shows no commit in this long is stuck, which is a fault of its own.
 constexpr auto kNoCommitLimit = std::chrono::seconds(60);
 
@@ -98,14 +97,14 @@ ChainResult RunChain(int chain, int trials) {
     const std::string file = dataDir + "/progress.sqlite";
     std::mt19937 random(1234u + static_cast<unsigned>(chain));
     Progress committed;                // the least the store must hold: all that was ever seen
-    milliseconds firstCommit{1500};    // how long runs take to their first commit, for kills at any time
+    milliseconds firstCommit{1500};    // how long runs take to their first commit: the scale of the delays
     for (int trial = 0; trial < trials && result.faults.size() < 5; ++trial) {
         const std::string where = "chain " + std::to_string(chain) + " trial " + std::to_string(trial);
-        // Most kills wait for a commit of this run and then a random while, so that some land in the
-        // middle of the next one; the rest come at any moment, the start-up and the store's opening too.
+        // Most kills wait for a commit of this run and then up to about a level's length, so that some land
+        // in the middle of the next one; the rest come at any moment, the start-up and the store's opening too.
         const bool waitForCommit = std::uniform_int_distribution<int>(0, 2)(random) > 0;
         const milliseconds delay(std::uniform_int_distribution<int>(
-            0, waitForCommit ? 1000 : static_cast<int>(firstCommit.count() * 3 / 2))(random));
+            0, static_cast<int>(firstCommit.count() * (waitForCommit ? 1 : 3) / 2))(random));
         const Progress before = committed;
         const auto start = Clock::now();
         const pid_t pid = StartGame(dataDir, trial);
@@ -181,17 +180,18 @@ ChainResult RunChain(int chain, int trials) {
     return result;
 }
 
-int Trials() {
-    const char* text = std::getenv("OOBLECK_KILL_TRIALS");
-    return text ? std::max(1, std::atoi(text)) : 200;
+int FromEnvironment(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    return text ? std::max(1, std::atoi(text)) : otherwise;
 }
 
 TEST(ProgressKill, NoKillLosesACommitOrLeavesAStoreTheGameRefuses) {
     Log::SetEchoToStderr(false);
-    const int trials = Trials();
+    const int trials = FromEnvironment("OOBLECK_KILL_TRIALS", 200);
+    const int chainCount = std::min(trials, FromEnvironment("OOBLECK_KILL_CHAINS", 4));
     std::vector<std::future<ChainResult>> chains;
-    for (int chain = 0; chain < kChains; ++chain) {
-        const int share = trials / kChains + (chain < trials % kChains ? 1 : 0);
+    for (int chain = 0; chain < chainCount; ++chain) {
+        const int share = trials / chainCount + (chain < trials % chainCount ? 1 : 0);
         chains.push_back(std::async(std::launch::async, RunChain, chain, share));
     }
     int done = 0;
