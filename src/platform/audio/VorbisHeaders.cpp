@@ -129,7 +129,7 @@ std::string CheckVorbisHeaders(std::span<const std::byte> bytes, std::string_vie
     const auto identification = packets.Next(error);
     if (!identification) return fail(error);
     if (!IsHeader(*identification, 1) || identification->size() < 30)
-        return fail("expected the Vorbis identification header in the first packet");
+        return fail("does not start with a Vorbis identification page");
     if (U8(*identification, 11) == 0 || U32(*identification, 12) == 0)
         return fail(fmt::format("the identification header gives {} channels at {} Hz", U8(*identification, 11),
                                 U32(*identification, 12)));
