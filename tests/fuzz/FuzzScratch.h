@@ -1,6 +1,6 @@
-// A fuzz target's own folder under the temp dir, made on first use and removed at exit, for readers
-// that take a path: each input is written to a file there before the reader opens it. One per process,
-// so parallel fuzzing jobs never share a file.
+// A fuzz target's own folder under the temp dir, made on first use, for readers that take a path: each
+// input is written to a file there before the reader opens it. One per process, so parallel jobs never
+// share a file; libFuzzer often ends without running atexit, so scripts/fuzz clears its TMPDIR itself.
 #pragma once
 
 #include <cstddef>
