@@ -1,6 +1,7 @@
 #include "platform/audio/Ogg.h"
 
 #include "platform/audio/OggDecoder.h"
+#include "platform/audio/VorbisHeaders.h"
 #include "platform/core/InputFile.h"
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace oob {
@@ -112,6 +114,12 @@ OggFile Fail(std::string_view name, std::string_view what) {
 
 OggFile ParseOggFile(std::string bytes, std::string_view name) {
     if (std::string problem = CheckPages(bytes); !problem.empty()) return Fail(name, problem);
+    // stb_vorbis trusts the comment header's lengths; a file with sound checksums can still lie in them.
+    if (std::string problem = CheckVorbisHeaders(std::as_bytes(std::span(bytes)), name); !problem.empty()) {
+        OggFile file;
+        file.error = std::move(problem);
+        return file;
+    }
     bytes.shrink_to_fit();  // kept for as long as the clip is
     auto shared = std::make_shared<const std::string>(std::move(bytes));
     std::string problem;
