@@ -53,10 +53,12 @@ void PathStretch::OnCreated() {
         const float chordLength = glm::length(chord);
         if (chordLength > 1e-6f) frame.forward = chord / chordLength;
         const glm::quat rotation = frame.Rotation();
+        const float back = i > 0 ? overlap : 0, ahead = i + 1 < count ? overlap : 0;
         SceneObject& holder = GetScene().CreateObject(fmt::format("{} {}", Object().Name(), i), &Object());
-        holder.SetWorldPosition(0.5f * (a.position + b.position) + rotation * glm::vec3(side, height, 0));
+        holder.SetWorldPosition(0.5f * (a.position + b.position) + 0.5f * (ahead - back) * frame.forward +
+                                rotation * glm::vec3(side, height, 0));
         holder.SetWorldRotation(rotation);
-        holder.SetLocalScale({1, 1, chordLength});
+        holder.SetLocalScale({1, 1, chordLength + back + ahead});
         Content::Current().Instantiate(*piece, &holder);
     }
 }

@@ -25,6 +25,10 @@ public:
     float side = 0;           // across the path (the placed frame's x)
     float height = 0;         // up (the placed frame's y)
     float tolerance = 0.02f;  // largest gap between a copy's chord and the path, world units
+    // How far each copy reaches past a joint with the next, world units: straight copies meeting at an
+    // angle leave a wedge open on the outside of a bend, which the overlap fills. The stretch's own two
+    // ends stay where they are.
+    float overlap = 0;
 
     template <class F>
     static void Describe(F& f) {
@@ -35,6 +39,7 @@ public:
         f.Field("side", &PathStretch::side);
         f.Field("height", &PathStretch::height);
         f.Field("tolerance", &PathStretch::tolerance, Range{0.001, 100});
+        f.Field("overlap", &PathStretch::overlap, Range{0, 10});
     }
 
     // Each copy is built under a holder child that is placed first, so the copy's own creation steps

@@ -33,14 +33,14 @@ protected:
     }
     ~Stretch() override { Content::SetCurrent(nullptr); }
 
-    SceneObject& Build(const std::string& points, float tolerance = 0.02f) {
+    SceneObject& Build(const std::string& points, float tolerance = 0.02f, float overlap = 0) {
         // A file of its own each time: templates are loaded once per path.
         const std::string file = fmt::format("levels/level{}.json", _built++);
         dir.Write(file, fmt::format(R"({{"object": {{"name": "level", "children": [
             {{"name": "path", "components": [{{"type": "Path", "points": {}}}]}},
             {{"name": "road", "components": [{{"type": "PathStretch", "piece": "pieces/road.json",
-              "distance": 5, "length": 20, "height": -0.5, "tolerance": {}}}]}}]}}}})",
-                                    points, tolerance));
+              "distance": 5, "length": 20, "height": -0.5, "tolerance": {}, "overlap": {}}}]}}]}}}})",
+                                    points, tolerance, overlap));
         ContentErrors errors;
         auto templ = content.LoadTemplate(file, errors);
         EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
@@ -95,6 +95,30 @@ TEST_F(Stretch, PiecesJoinEndToEndOnThePathAndStayWithinTheTolerance) {
         }
         level.DestroyImmediate();
     }
+}
+
+// Straight copies meeting at an angle leave a wedge on the outside of the bend: each reaches past its
+// joints by the overlap, along its own chord, while the stretch itself starts and ends where it did.
+TEST_F(Stretch, CopiesReachPastTheirJointsButNotPastTheStretchEnds) {
+    SceneObject& level = Build("[[0, 0, 0], [0, 0, 10], [10, 0, 20], [20, 0, 20]]", 0.1f, 0.25f);
+    const Path& path = *level.FindChild("path")->GetComponent<Path>();
+    const SceneObject& road = *level.FindChild("road");
+    const int count = road.GetComponent<PathStretch>()->PieceCount();
+    ASSERT_GE(count, 3);
+    const glm::vec3 down(0, -0.5f, 0);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(fmt::format("piece {}", i));
+        const SceneObject& holder = road.Child(static_cast<std::size_t>(i));
+        const glm::vec3 from = path.SampleAtDistance(5 + 20.0 * i / count).position;
+        const glm::vec3 to = path.SampleAtDistance(5 + 20.0 * (i + 1) / count).position;
+        const glm::vec3 start = holder.TransformPoint({0, 0, -0.5f}) - holder.TransformDirection(down);
+        const glm::vec3 end = holder.TransformPoint({0, 0, 0.5f}) - holder.TransformDirection(down);
+        const glm::vec3 along = glm::normalize(to - from);
+        const float back = i == 0 ? 0 : 0.25f, ahead = i + 1 == count ? 0 : 0.25f;
+        EXPECT_LT(glm::length(start - (from - back * along)), 1e-3f);
+        EXPECT_LT(glm::length(end - (to + ahead * along)), 1e-3f);
+    }
+    level.DestroyImmediate();
 }
 
 TEST_F(Stretch, AStretchPastTheEndStopsThere) {
