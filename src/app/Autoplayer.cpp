@@ -252,6 +252,10 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
     }
     // A screen fading out after its button was pressed still shows that button: press it once.
     if (seen.button != _tapped) _tapped.clear();
+    if (seen.button != _shown) {
+        _shown = seen.button;
+        _shownSince = seen.time;
+    }
     // The tutorials' prompts come first: a frozen world waits for a hold.
     if (const auto want = _tutorial.Decide(seen.tutorial, !seen.button.empty(), _holding, clock)) {
         const bool hold = *want == AutoplayTutorial::Want::Hold;
@@ -266,6 +270,8 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
     if (clock - _lastPress < kPressInterval - 1e-9) return std::nullopt;
     if (!seen.button.empty()) {
         if (seen.button == _tapped) return std::nullopt;
+        // The celebration plays meanwhile, as for a person pleased with the win.
+        if (seen.button == kButtons[1] && seen.time - _shownSince < kEnjoyWin - 1e-9) return std::nullopt;
         _tapped = seen.button;
         _lastPress = _lastAction = clock;
         return Action{Action::Kind::Tap, seen.button};

@@ -32,6 +32,7 @@ public:
     static constexpr int kProbes = 30;             // ground probes ahead, kProbeSpacing apart
     static constexpr float kProbeSpacing = 0.5f;
     static constexpr std::size_t kButtonCount = 3;  // start, next, restart
+    static constexpr double kEnjoyWin = 1.5;  // a won level is watched this long before NEXT
 
     // What is under the path at one probe: road to run on, goo, or nothing (the water far below).
     enum class Ground : std::uint8_t { None, Road, Pool };
@@ -109,6 +110,8 @@ private:
     double _lastPress = -1e9;
     double _lastAction = -1e9;  // press or release
     std::string _tapped;        // the button pressed last, while it is still on screen
+    std::string _shown;         // the button on screen in the last sight, and since when
+    double _shownSince = 0;
     AutoplayTutorial _tutorial;
     Ref<PlayerLifecycle> _runner;  // the character of the level being played
     Plan _plan;

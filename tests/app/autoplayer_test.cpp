@@ -1,6 +1,7 @@
 // The autoplayer's rules as a person's: it reacts to what it saw a reaction time ago, presses at most
-// ten times a second, presses a fading button once, jumps a gap seen close ahead and lets go when falling,
-// dives onto goo it cannot jump across, and times a jump so that a barrier passes under its top.
+// ten times a second, presses a fading button once (NEXT only after watching the win), jumps a gap seen
+// close ahead and lets go when falling, dives onto goo it cannot jump across, and times a jump so that a
+// barrier passes under its top.
 #include "app/Autoplayer.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,30 @@ Autoplayer::Sight Running(double time, int groundProbes) {
     return seen;
 }
 
-TEST(Autoplayer, AButtonIsPressedOnlyOnceItWasSeenAReactionTimeAgo) {
-    Scene scene;
-    scene.CreateObject("StartButton").AddComponent<Button>();
-    Autoplayer player;
+TEST(Autoplayer, AButtonIsPressedOnlyOnceItWasSeenAReactionTimeAgoAndAWinIsWatchedFirst) {
+    struct Case {
+        const char* button;
+        double shownFor;  // how long the button was on screen before the press rests on it
+    };
+    const Case cases[] = {{"StartButton", 0}, {"RestartButton", 0}, {"NextButton", Autoplayer::kEnjoyWin}};
     constexpr double kFrame = 1.0 / 60;
-    int frame = 0;
-    std::optional<Autoplayer::Action> action;
-    for (; frame < 30 && !action; ++frame) action = player.Frame(scene, frame * kFrame, false);
-    ASSERT_TRUE(action);
-    EXPECT_EQ(action->kind, Kind::Tap);
-    EXPECT_EQ(action->button, "StartButton");
-    EXPECT_GE((frame - 1) * kFrame, Autoplayer::kReaction - 1e-9);
-    EXPECT_LT((frame - 1) * kFrame, Autoplayer::kReaction + kFrame);
-    // Still on screen (its panel fading out): not pressed again.
-    for (int i = 0; i < 60; ++i, ++frame) EXPECT_FALSE(player.Frame(scene, frame * kFrame, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Scene scene;
+        scene.CreateObject(c.button).AddComponent<Button>();
+        Autoplayer player;
+        int frame = 0;
+        std::optional<Autoplayer::Action> action;
+        for (; frame < 240 && !action; ++frame) action = player.Frame(scene, frame * kFrame, false);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->kind, Kind::Tap);
+        EXPECT_EQ(action->button, c.button);
+        const double wait = c.shownFor + Autoplayer::kReaction;
+        EXPECT_GE((frame - 1) * kFrame, wait - 1e-9);
+        EXPECT_LT((frame - 1) * kFrame, wait + kFrame);
+        // Still on screen (its panel fading out): not pressed again.
+        for (int i = 0; i < 60; ++i, ++frame) EXPECT_FALSE(player.Frame(scene, frame * kFrame, false));
+    }
 }
 
 TEST(Autoplayer, JumpsAGapSeenCloseAheadAndNotOneFarOff) {
