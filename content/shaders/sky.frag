@@ -4,9 +4,8 @@
 precision highp float;
 
 in float vHeight;
-in vec2 vNdc;
+in vec4 vFar;
 
-uniform mat4 uSkyInverse;  // inverse of projection x view rotation
 uniform float _Horizon;    // 1: by elevation, the bottom colour at the horizon
 
 uniform vec4 _TopColor;
@@ -18,8 +17,7 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     float height = vHeight;
     if (_Horizon > 0.5) {
-        vec4 far = uSkyInverse * vec4(vNdc, 1.0, 1.0);
-        height = normalize(far.xyz / far.w).y;
+        height = normalize(vFar.xyz / vFar.w).y;
     }
     float t = pow(clamp(height, 0.0, 1.0), max(_Exponent, 0.0001));
     fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, t), 1.0);
