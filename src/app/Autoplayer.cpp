@@ -139,12 +139,12 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     static_assert(kProbes * kProbeSpacing <= kReach && kProbeDepth < kReach);
     const auto groundAt = [&](float distance) {
         const glm::vec3 origin = feet + ahead * distance + up * kProbeLift;
-        const auto road = world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore);
+        // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants. So
+        // goo is looked for only where no road is.
+        if (world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore)) return Ground::Road;
         const auto goo =
             FirstWith<OobleckSimulation>(world, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
-        // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants.
-        if (goo && !road) return Ground::Pool;
-        return road ? Ground::Road : Ground::None;
+        return goo ? Ground::Pool : Ground::None;
     };
     seen.under = groundAt(0);
     // In the air only the landing matters; the road ahead is looked at again once it is down.
