@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/GameTypes.h"
 #include "app/WindowRun.h"
+#include "oobleck/FluidSurface.h"
 #include "platform/content/Content.h"
 
 #include <fmt/format.h>
@@ -55,6 +56,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (!game) return exitCode;
     // Headless runs draw only when a screenshot is asked for.
     if (options.headless && options.screenshotFile.empty()) {
+        FluidSurface::SetMeshUpdatesEnabled(false);
         while (!game->ShouldStop()) game->Frame(1.0 / 60.0);
     } else if (options.benchmark) {
         FrameReport report;

@@ -11,6 +11,13 @@
 
 namespace oob {
 
+namespace {
+bool gMeshUpdates = true;
+}
+
+void FluidSurface::SetMeshUpdatesEnabled(bool enabled) { gMeshUpdates = enabled; }
+bool FluidSurface::MeshUpdatesEnabled() { return gMeshUpdates; }
+
 void FluidSurface::Needs(ComponentNeeds& n) {
     n.OnObject<MeshHolder>();
     n.OnObject<MeshRenderer>();
@@ -71,9 +78,13 @@ bool FluidSurface::EnsureKernel() {
 }
 
 void FluidSurface::OnFrame() {
-    if (!_contactPoint) return;
-    RunKernel();
+    if (_contactPoint)
+        RunKernel();
+    else if (!_meshStale)
+        return;
     if (!_meshFilter) return;
+    _meshStale = !gMeshUpdates;
+    if (_meshStale) return;
     FluidSurfaceMesh::Update(*_meshFilter->EditCustomMesh(), _pointsCurrent, _pointCount.x, _pointCount.y);
     _meshFilter->MarkCustomMeshChanged();
 }

@@ -45,6 +45,12 @@ public:
         return unsigned(bufferSize) / threadGroupSize;
     }
 
+    // Whether the mesh follows the points every frame. On by default; a run that draws nothing turns it
+    // off, and the points (what gameplay reads) move the same either way. A mesh left behind is brought
+    // up to date on the first frame after it is turned back on.
+    static void SetMeshUpdatesEnabled(bool enabled);
+    static bool MeshUpdatesEnabled();
+
     void OnFirstEnabled() override;
     void OnFrame() override;
     void OnDestroyed() override;
@@ -104,6 +110,7 @@ private:
     ComputeProgram* _program = nullptr;
     std::unique_ptr<ComputeBuffer> _shaderBuffer;
     bool _kernelFailed = false;
+    bool _meshStale = false;  // the points moved while mesh updates were off
     Tween _colorTween;
     std::uint64_t _dispatches = 0;
 };

@@ -104,6 +104,40 @@ TEST(FluidSurface, StillWithoutAContactAndDisturbedWithOne) {
     EXPECT_NEAR(f.surface->_waveScale, f.surface->_waveScaleMax, 1e-4f) << "up to its maximum over 3 s";
 }
 
+TEST(FluidSurface, WithMeshUpdatesOffThePointsMoveAlikeAndTheMeshCatchesUpWhenTheyComeBack) {
+    const auto disturb = [](SurfaceFixture& f) {
+        f.surface->AddContactPoint(f.Contact(0));
+        f.Frames(30);
+        f.surface->RemoveContactPoint();
+        f.Frames(200);  // the fade ends and the point is gone
+    };
+    SurfaceFixture drawn;
+    disturb(drawn);
+    SurfaceFixture f;
+    const auto revision = f.holder->CustomRevision();
+    const glm::vec3 flat = f.holder->CustomMesh()->positions[8 * 41 + 20];
+    FluidSurface::SetMeshUpdatesEnabled(false);
+    disturb(f);
+    const bool wasOff = !FluidSurface::MeshUpdatesEnabled();
+    FluidSurface::SetMeshUpdatesEnabled(true);
+    EXPECT_TRUE(wasOff);
+    EXPECT_EQ(f.surface->DispatchCount(), drawn.surface->DispatchCount());
+    EXPECT_GT(f.surface->DispatchCount(), 200u) << "the kernel runs through the fade";
+    EXPECT_EQ(f.surface->_pointsCurrent, drawn.surface->_pointsCurrent) << "gameplay sees the same surface";
+    EXPECT_FALSE(f.surface->IsDisturbed());
+    EXPECT_EQ(f.holder->CustomRevision(), revision) << "nothing uploaded while off";
+    EXPECT_EQ(f.holder->CustomMesh()->positions[8 * 41 + 20], flat);
+    ASSERT_NE(f.surface->_pointsCurrent[8 * 41 + 20], flat);
+
+    f.Frames(1);
+    EXPECT_EQ(f.holder->CustomRevision(), revision + 1);
+    EXPECT_EQ(f.holder->CustomMesh()->positions, drawn.holder->CustomMesh()->positions)
+        << "an undisturbed surface still shows where its points came to rest";
+    EXPECT_EQ(f.holder->CustomMesh()->normals, drawn.holder->CustomMesh()->normals);
+    f.Frames(5);
+    EXPECT_EQ(f.holder->CustomRevision(), revision + 1) << "and then stops rebuilding";
+}
+
 TEST(FluidSurface, ASolidPoolGivesTheKernelNoWaves) {
     SurfaceFixture f;
     f.pool->_isSolid = true;
