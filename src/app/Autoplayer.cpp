@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerLifecycle.h"
 #include "player/PlayerPhysics.h"
+#include "tutorial/FirstTutorial.h"
 
 namespace oob {
 namespace {
@@ -65,6 +66,11 @@ constexpr float kWideLookRadius = 1.7f;
 constexpr float kWideLookHeight = 1.1f;
 constexpr int kMostPassThrough = 6;   // triggers a look goes through before it gives up
 constexpr double kSpeedWindow = 0.1;  // the character's speed is taken over this long
+// How much nearer than what a decision acts on a sight must keep everything for the next look to glance.
+constexpr float kQuietMargin = 2.0f;
+
+// Far from still: the body moves in fixed steps, so a frame may well show it where the last one did.
+bool Moving(const AutoplayTutorial::Sight& seen) { return seen.stillFor < AutoplayTutorial::kStillFor / 2; }
 
 float Horizontal(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
@@ -88,6 +94,25 @@ std::optional<RaycastHit> FirstWith(PhysicsWorld& world, glm::vec3 origin, glm::
 }  // namespace
 
 Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
+    bool glanced = false;
+    return LookAt(scene, clock, false, glanced);
+}
+
+bool Autoplayer::Quiet(const Sight& seen) {
+    if (!seen.runner || !seen.onSurface || seen.inObleck || seen.obleckExitJump || !seen.button.empty()) return false;
+    if (seen.under != Ground::Road || seen.tutorial.prompt == FirstTutorial::kJumpText || !Moving(seen.tutorial))
+        return false;
+    for (int i = 0; i < kProbes; ++i) {
+        if (kProbeSpacing * static_cast<float>(i + 1) > kJumpAt + kQuietMargin) break;
+        if (seen.ground[static_cast<std::size_t>(i)] != Ground::Road) return false;
+    }
+    if (seen.pane && *seen.pane <= kPaneJumpAt + kQuietMargin) return false;
+    // As if it had run kQuietMargin farther.
+    return !BarrierDue(seen, -kQuietMargin);
+}
+
+Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance, bool& glanced) {
+    glanced = false;
     Sight seen;
     seen.time = clock;
     for (std::size_t i = 0; i < kButtonCount; ++i) {
@@ -149,6 +174,11 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     seen.under = groundAt(0);
     // In the air only the landing matters; the road ahead is looked at again once it is down.
     if (!seen.onSurface) return seen;
+    if (mayGlance && seen.under == Ground::Road && !seen.inObleck &&
+        seen.tutorial.prompt != FirstTutorial::kJumpText && Moving(seen.tutorial)) {
+        glanced = true;
+        return seen;
+    }
     for (int i = 0; i < kProbes; ++i)
         seen.ground[static_cast<std::size_t>(i)] = groundAt(kProbeSpacing * static_cast<float>(i + 1));
     std::vector<std::pair<float, float>> parts;  // distance, top
@@ -222,7 +252,13 @@ Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) {
 }
 
 std::optional<Autoplayer::Action> Autoplayer::Frame(Scene& scene, double clock, bool tapPending) {
-    _seen.push_back(Look(scene, clock));
+    // On open road a full look every other frame is enough, as the looks are what the player costs: a
+    // quiet sight stays quiet past the next frame's run, so at worst a press comes one frame later.
+    const bool mayGlance = !_glancedLast && !_holding && !_seen.empty() && Quiet(_seen.back());
+    bool glanced = false;
+    Sight seen = LookAt(scene, clock, mayGlance, glanced);
+    _glancedLast = glanced;
+    if (!glanced) _seen.push_back(std::move(seen));
     // Keep the newest sight that is old enough, and everything after it.
     while (_seen.size() > 1 && _seen[1].time <= clock - kReaction + 1e-9) _seen.pop_front();
     if (tapPending || _seen.front().time > clock - kReaction + 1e-9) return std::nullopt;

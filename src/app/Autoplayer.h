@@ -91,6 +91,12 @@ private:
         float offset = 0;   // how far it had run since that sight when it pressed
     };
 
+    // A look; with mayGlance, one that follows a quiet sight on open road takes in only the character and
+    // what is under it, and says so in glanced (such a sight is not kept).
+    Sight LookAt(Scene& scene, double clock, bool mayGlance, bool& glanced);
+    // Nothing in this sight is close enough to be acted on within the next couple of looks.
+    static bool Quiet(const Sight& seen);
+
     std::optional<Action> Press(double clock);
     std::optional<Action> Release(double clock);
     std::optional<Action> DecideHeld(const Sight& seen, double clock);
@@ -106,6 +112,7 @@ private:
     // The screens' buttons once found: the screens live as long as the game, so a name is looked up once.
     std::array<Ref<Button>, kButtonCount> _buttons;
     std::deque<Sight> _seen;
+    bool _glancedLast = false;  // the last frame's look was a glance: this one looks in full
     bool _holding = false;
     double _lastPress = -1e9;
     double _lastAction = -1e9;  // press or release
