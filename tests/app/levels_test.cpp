@@ -1,7 +1,7 @@
-// The ten levels through the real executable: the autoplayer wins them all in a row from a fresh store
-// whatever the seed, each level shows in its trace what it is about, and three players who lose (one who
-// does nothing, one who holds the pointer throughout, one who taps every half second) lose every level
-// after the two tutorials.
+// The ten levels through the real executable: from a fresh store the autoplayer wins all ten in a row
+// with each of three random seeds; each level's trace holds the events of its obstacles; and three
+// players who lose (idle, holding throughout, tapping every half second) lose every level after the
+// two tutorials.
 #include <gtest/gtest.h>
 
 #include <fstream>
