@@ -56,7 +56,7 @@ void RemoveRepeatedErrors(ContentErrors& errors) {
 std::optional<content_detail::FilePlan> Content::CompileSceneFile(std::string_view relPath,
                                                                   const json* parsed, ContentErrors& errors) {
     std::string problem;
-    const auto path = ResolveContentPath(_root, relPath, problem);
+    const auto path = Resolve(relPath, problem);
     if (!path) {
         errors.push_back({Display(relPath), "", problem});
         return std::nullopt;
@@ -164,7 +164,7 @@ void Content::KeepUnchanged(const Content& previous, const std::vector<std::stri
 std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_view relPath,
                                             ContentErrors& errors) {
     std::string problem;
-    const auto path = ResolveContentPath(_root, relPath, problem);
+    const auto path = Resolve(relPath, problem);
     if (!path) {
         errors.push_back({Display(relPath), "", problem});
         return std::nullopt;
@@ -174,6 +174,17 @@ std::optional<LoadedAsset> Content::LoadTop(std::type_index wanted, std::string_
     RemoveRepeatedErrors(found);
     errors.insert(errors.end(), found.begin(), found.end());
     return loaded;
+}
+
+std::optional<ContentPath> Content::Resolve(std::string_view relPath, std::string& problem) {
+    auto found = _resolved.find(relPath);
+    if (found == _resolved.end()) {
+        Resolved answer;
+        answer.path = ResolveContentPath(_root, relPath, answer.problem);
+        found = _resolved.emplace(std::string(relPath), std::move(answer)).first;
+    }
+    if (!found->second.path) problem = found->second.problem;
+    return found->second.path;
 }
 
 const json* Content::TemplateSource(const ContentPath& path) {
@@ -189,7 +200,7 @@ std::optional<LoadedAsset> Content::LoadForField(std::type_index wanted, const s
                                                  const JsonPath& pointer, ParseContext& ctx, const json* with,
                                                  const JsonPath& withAt) {
     std::string problem;
-    const auto path = ResolveContentPath(_root, relPath, problem);
+    const auto path = Resolve(relPath, problem);
     if (!path) {
         ctx.Error(pointer, problem);
         return std::nullopt;
@@ -283,6 +294,8 @@ void Content::LoadFresh(std::type_index wanted, const ContentPath& path, const j
         }
     }
     std::optional<json> read;
+    // A template built with many sets of values is read and parsed once.
+    if (!parsed && wanted == typeid(Template)) parsed = TemplateSource(path);
     if (!parsed) {
         read = ReadContentJson(path, display, errors);
         if (!read) return;

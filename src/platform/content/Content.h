@@ -94,6 +94,9 @@ private:
                    const nlohmann::json* arguments, CacheEntry& entry);
     // A template file as read, once per path (null when it cannot be read; Load then reports why).
     const nlohmann::json* TemplateSource(const ContentPath& path);
+    // ResolveContentPath, asked once per authored path: a level names the same material many times,
+    // and each answer costs a walk of the file system.
+    std::optional<ContentPath> Resolve(std::string_view relPath, std::string& problem);
     std::optional<content_detail::FilePlan> CompileSceneFile(std::string_view relPath,
                                                              const nlohmann::json* parsed,
                                                              ContentErrors& errors);
@@ -106,6 +109,11 @@ private:
     std::vector<std::string> _loading;  // files being loaded now, outermost first
     std::map<std::string, std::vector<std::string>> _uses;  // file -> the files its load asked for
     std::map<std::string, std::optional<nlohmann::json>> _templateSources;
+    struct Resolved {
+        std::optional<ContentPath> path;
+        std::string problem;
+    };
+    std::map<std::string, Resolved, std::less<>> _resolved;
 };
 
 // The scene the game starts from, relative to the content root.

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/content/Template.h"
 #include "platform/content/TypeRegistry.h"
@@ -143,6 +145,7 @@ void CheckSceneNeeds(const FilePlan& scene, const std::string& sceneFile, const 
     for (const Template* templ : walk.fieldTemplates) AddCounts(counts, walk.CountsOf(*templ));
 
     std::set<const ComponentType*> reported;
+    std::unordered_map<std::type_index, bool> inScene;
     for (const Site& site : walk.sites) {
         for (const Need& need : site.type->needs) {
             if (need.kind == Need::Kind::Single && counts[site.type] > 1 &&
@@ -157,13 +160,16 @@ void CheckSceneNeeds(const FilePlan& scene, const std::string& sceneFile, const 
                                       " builds " + std::to_string(counts[site.type])});
             }
             if (need.kind != Need::Kind::InScene) continue;
-            const bool present =
-                std::any_of(
-                    walk.sites.begin(), walk.sites.end(),
-                    [&](const Site& other) { return registry.Fits(*other.type, need.type, need.fits); }) ||
-                std::any_of(walk.published.begin(), walk.published.end(),
-                            [&](const LoadedAsset& asset) { return need.fits(asset.thrower); });
-            if (!present) {
+            // Many sites need the same few types: look for each once, not once per site.
+            auto [found, fresh] = inScene.try_emplace(need.type, false);
+            if (fresh)
+                found->second =
+                    std::any_of(
+                        walk.sites.begin(), walk.sites.end(),
+                        [&](const Site& other) { return registry.Fits(*other.type, need.type, need.fits); }) ||
+                    std::any_of(walk.published.begin(), walk.published.end(),
+                                [&](const LoadedAsset& asset) { return need.fits(asset.thrower); });
+            if (!found->second) {
                 errors.push_back(
                     {site.file, site.pointer,
                      site.type->name + " needs " + WithArticle(registry.NameOf(need.type)) +

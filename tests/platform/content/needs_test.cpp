@@ -242,6 +242,18 @@ std::vector<NeedCase> Cases() {
           "content/scenes/s.json: /objects/0/components/0: Listener needs a Settings in the scene, and "
           "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes "
           "it)"}},
+        {"every place with an unmet scene-wide need is reported, not only the first",
+         SceneText({kPane, listener, listener}),
+         {},
+         {"content/scenes/s.json: /objects/1/components/0: Listener needs a Director in the scene, and "
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)",
+          "content/scenes/s.json: /objects/1/components/0: Listener needs a Settings in the scene, and "
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)",
+          "content/scenes/s.json: /objects/2/components/0: Listener needs a Director in the scene, and "
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes it)",
+          "content/scenes/s.json: /objects/2/components/0: Listener needs a Settings in the scene, and "
+          "content/scenes/s.json has none (as a component, or as a data asset in a field that publishes "
+          "it)"}},
         {"an asset that is named but not published does not count",
          SceneText(
              {kDirector, kPane, listener,
