@@ -1,16 +1,18 @@
 #include "app/App.h"
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
-#include "app/WindowRun.h"
-#include "oobleck/FluidSurface.h"
-#include "platform/content/Content.h"
-
 #include <fmt/format.h>
 
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "app/Game.h"
+#include "app/GameTypes.h"
+#include "app/WindowRun.h"
+#include "oobleck/FluidSurface.h"
+#include "platform/content/Content.h"
+#include "platform/window/Window.h"
 
 namespace oob {
 namespace {
@@ -52,23 +54,40 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     int exitCode = 0;
-    auto game = Game::Create(options, err, exitCode);
-    if (!game) return exitCode;
     // Headless runs draw only when a screenshot is asked for.
     if (options.headless && options.screenshotFile.empty()) {
+        auto game = Game::Create(options, err, exitCode);
+        if (!game) return exitCode;
         FluidSurface::SetMeshUpdatesEnabled(false);
         while (!game->ShouldStop()) game->Frame(1.0 / 60.0);
-    } else if (options.benchmark) {
+        game->Finish(out);
+        const int outputs = game->CloseOutputs(err);
+        return exitCode != 0 ? exitCode : outputs;
+    }
+    // The game reads its content and builds its first level while this thread opens the window and
+    // compiles the shaders: neither waits for the other. The game's own errors come first.
+    std::unique_ptr<Game> game;
+    Window::ChooseDriver(WindowOptionsFor(options));
+    std::chrono::steady_clock::time_point built;
+    std::thread building([&] {
+        game = Game::Create(options, err, exitCode);
+        built = std::chrono::steady_clock::now();
+    });
+    WindowStart start = OpenWindowStart(options);
+    building.join();
+    start.gameBuilt = built;
+    start.ready = std::chrono::steady_clock::now();
+    if (!game) return exitCode;
+    if (options.benchmark) {
         FrameReport report;
-        exitCode = RunWindowed(*game, launched, err, &report);
+        exitCode = RunWindowed(*game, std::move(start), launched, err, &report);
         std::ostringstream summary;
         game->Finish(summary);
         if (exitCode == 0) out << BenchmarkLine(*game, report) << std::endl;
         const int outputs = game->CloseOutputs(err);
         return exitCode != 0 ? exitCode : outputs;
-    } else {
-        exitCode = RunWindowed(*game, launched, err);
     }
+    exitCode = RunWindowed(*game, std::move(start), launched, err);
     game->Finish(out);
     const int outputs = game->CloseOutputs(err);
     return exitCode != 0 ? exitCode : outputs;

@@ -123,19 +123,64 @@ bool NoDisplay() {
     return (!x || !*x) && (!wayland || !*wayland);
 }
 
-int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, FrameReport* report) {
-    const Options& options = game.GetOptions();
+WindowStart::WindowStart() = default;
+WindowStart::WindowStart(WindowStart&&) noexcept = default;
+WindowStart::~WindowStart() = default;
+
+WindowOptions WindowOptionsFor(const Options& options) {
     // Measuring runs draw as fast as they can; the others show at most what the display can.
     const bool measuring = options.profile || options.benchmark;
     WindowOptions windowOptions;
     windowOptions.offscreen = options.headless || NoDisplay();
     windowOptions.vsync = !windowOptions.offscreen && !measuring;
-    std::string error;
-    auto window = Window::Create(windowOptions, &error);
-    if (!window) {
-        err << "oobleck: cannot open a window: " << error << "\n";
-        return 1;
+    return windowOptions;
+}
+
+WindowStart OpenWindowStart(const Options& options) {
+    WindowStart start;
+    Log::HoldOnThisThread(&start.log);
+    struct Release {
+        ~Release() { Log::HoldOnThisThread(nullptr); }
+    } release;
+    start.window = Window::Create(WindowOptionsFor(options), &start.error);
+    if (!start.window) {
+        start.error = "cannot open a window: " + start.error;
+        start.exitCode = 1;
+        return start;
     }
+    start.windowOpened = Clock::now();
+    std::error_code ec;
+    const std::filesystem::path content = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(
+            options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir), ec),
+        ec);
+    start.renderer = Renderer::Create((content / "shaders").string(), &start.error);
+    if (start.renderer)
+        start.font =
+            Font::FromFile(options.fontFile.empty() ? Font::DefaultPath() : options.fontFile, &start.error);
+    if (!start.renderer || !start.font) start.exitCode = 2;
+    start.rendererMade = Clock::now();
+    return start;
+}
+
+int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::ostream& err,
+                FrameReport* report) {
+    const Options& options = game.GetOptions();
+    // Where the launch went, for --profile: the end of each step of the first frame.
+    Clock::time_point firstUpdated, firstDrawn;
+    const bool measuring = options.profile || options.benchmark;
+    const WindowOptions windowOptions = WindowOptionsFor(options);
+    for (const std::string& line : start.log) Log::Write(line);
+    if (start.exitCode != 0) {
+        err << "oobleck: " << start.error << "\n";
+        return start.exitCode;
+    }
+    const std::unique_ptr<Window> window = std::move(start.window);
+    // Held here, after the window, so that a return before the SceneRenderer takes them still frees
+    // their GL objects while the context exists.
+    std::unique_ptr<Renderer> renderer = std::move(start.renderer);
+    std::unique_ptr<Font> font = std::move(start.font);
+    std::string error;
     const std::filesystem::path content = Content::Current().Root();
     const GlVersion version = window->ContextVersion();
     const auto backend = ComputeDevice::Choose(ParseComputeBackend(options.compute), version.AtLeast(4, 3), &error);
@@ -150,11 +195,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         ComputeDevice& device;
         ~ReleaseOnClose() { device.ReleaseContext(); }
     } releaseOnClose{compute};
-    auto draw = SceneRenderer::Create((content / "shaders").string(), options.fontFile, &error);
-    if (!draw) {
-        err << "oobleck: " << error << "\n";
-        return 2;
-    }
+    auto draw = SceneRenderer::Create(std::move(renderer), std::move(font), (content / "shaders").string());
     draw->SetShadows(!options.noShadows);
     // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every
     // run; a benchmark's replay needs the frames it was recorded with.
@@ -222,6 +263,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         const double measured = std::min(Seconds(now - last), 0.1);
         last = now;
         if (!paused) game.Frame(fixedFrames ? 1.0 / 60.0 : measured);
+        if (!firstFrameReported) firstUpdated = Clock::now();
 
         const glm::ivec2 size = window->DrawableSize();
         const Viewport viewport{0, 0, size.x, size.y};
@@ -230,6 +272,7 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
         if (paused) DrawPauseOverlay(*draw, viewport);
         if (!game.WatchMessage().empty()) DrawWatchMessage(*draw, viewport, game.WatchMessage());
         if (options.fps) DrawFrameCounter(*draw, viewport, shownFrameTime);
+        if (!firstFrameReported) firstDrawn = Clock::now();
 
         if (!shotTaken && game.GetScene().GetTime().realTime + 1e-9 >= options.screenshotAt) {
             if (!SaveScreenshot(options.screenshotFile, viewport, &error)) {
@@ -262,9 +305,20 @@ int RunWindowed(Game& game, Clock::time_point launched, std::ostream& err, Frame
             firstFrameReported = true;
             cpuAtFirstFrame = CpuSeconds();
             report->launchToFirstFrame = Seconds(swapped - launched);
-            if (options.profile)
+            if (options.profile) {
+                const auto ms = [](Clock::time_point from, Clock::time_point to) {
+                    return Seconds(to - from) * 1000;
+                };
                 err << fmt::format("profile: launch to first drawn frame {:.1f} ms\n",
                                    report->launchToFirstFrame * 1000);
+                err << fmt::format(
+                    "profile: launch steps ms: window {:.1f}, shaders and font {:.1f}, game {:.1f} "
+                    "(on its own thread at the same time), both ready {:.1f}, first update {:.1f}, "
+                    "first draw {:.1f}, finish and swap {:.1f}\n",
+                    ms(launched, start.windowOpened), ms(start.windowOpened, start.rendererMade),
+                    ms(launched, start.gameBuilt), ms(launched, start.ready), ms(start.ready, firstUpdated),
+                    ms(firstUpdated, firstDrawn), ms(firstDrawn, swapped));
+            }
         }
         shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
         if (pacer) {

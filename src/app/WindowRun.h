@@ -3,10 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/FrameTimes.h"
 #include "app/Game.h"
+#include "platform/window/Window.h"
 
 namespace oob {
 
@@ -16,10 +20,36 @@ struct FrameReport {
     double launchToFirstFrame = 0;  // seconds from launch to the end of the first swap
 };
 
+class Renderer;
+class Font;
+
+// What the first frame needs that does not depend on the game: the window, its GL context, the
+// compiled shaders and the font. RunGame makes it while the game builds its first level on another thread.
+struct WindowStart {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Font> font;
+    std::string error;             // set, with exitCode, when one of them could not be made
+    std::vector<std::string> log;  // lines logged while making them, written once the game is built
+    int exitCode = 0;
+    std::chrono::steady_clock::time_point windowOpened, rendererMade;
+    // Set by the caller, for --profile: when the game's thread was done, and when both were.
+    std::chrono::steady_clock::time_point gameBuilt, ready;
+    WindowStart();
+    WindowStart(WindowStart&&) noexcept;
+    ~WindowStart();
+};
+
+// The window's options for a run of the game.
+WindowOptions WindowOptionsFor(const Options& options);
+
+// Touches nothing the game reads, so it may run while Game::Create does.
+WindowStart OpenWindowStart(const Options& options);
+
 // Returns the exit code; the summary line is printed by the caller. Windows on a display are paced
 // to its refresh rate where the swap does not wait, except under --profile and --benchmark.
-int RunWindowed(Game& game, std::chrono::steady_clock::time_point launched, std::ostream& err,
-                FrameReport* report = nullptr);
+int RunWindowed(Game& game, WindowStart start, std::chrono::steady_clock::time_point launched,
+                std::ostream& err, FrameReport* report = nullptr);
 
 // The process's peak resident set so far.
 double PeakRssMegabytes();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oob {
 
@@ -25,6 +26,9 @@ public:
     static Listener SetListener(Listener listener);
     // Off in tests that provoke errors on purpose and in headless runs that ask for quiet.
     static void SetEchoToStderr(bool echo);
+    // Lines this thread writes go into *lines instead, until called with null: work done beside the
+    // game's start-up writes its lines afterwards, so the trace keeps one order.
+    static void HoldOnThisThread(std::vector<std::string>* lines);
 };
 
 }  // namespace oob

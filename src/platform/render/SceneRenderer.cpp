@@ -81,6 +81,12 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(const std::string& shaderDi
     if (!renderer) return nullptr;
     auto font = Font::FromFile(fontPath.empty() ? Font::DefaultPath() : fontPath, error);
     if (!font) return nullptr;
+    return Create(std::move(renderer), std::move(font), shaderDir);
+}
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::unique_ptr<Renderer> renderer,
+                                                     std::unique_ptr<Font> font,
+                                                     const std::string& shaderDir) {
     std::filesystem::path shaders = std::filesystem::path(shaderDir).lexically_normal();
     if (!shaders.has_filename()) shaders = shaders.parent_path();
     return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(renderer), std::move(font),

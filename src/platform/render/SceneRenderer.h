@@ -32,6 +32,9 @@ public:
     // takes Font::DefaultPath(). Null with *error naming the file that failed.
     static std::unique_ptr<SceneRenderer> Create(const std::string& shaderDir, const std::string& fontPath,
                                                  std::string* error);
+    // From a renderer and a font made beforehand, while the game was still loading.
+    static std::unique_ptr<SceneRenderer> Create(std::unique_ptr<Renderer> renderer,
+                                                 std::unique_ptr<Font> font, const std::string& shaderDir);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

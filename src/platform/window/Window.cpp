@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/window/EventTranslator.h"
@@ -37,9 +38,15 @@ SDL_Window* OpenWindow(const WindowOptions& options, Attempt version) {
 
 }  // namespace
 
+void Window::ChooseDriver(const WindowOptions& options) {
+    const char* now = std::getenv("SDL_VIDEODRIVER");
+    if (options.offscreen && (!now || std::string_view(now) != "offscreen"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
     // SDL picks a driver once, at SDL_Init; the variable must be in place before.
-    if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ChooseDriver(options);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL video init failed: ") + SDL_GetError();
         return nullptr;

@@ -36,6 +36,9 @@ struct GlVersion {
 
 class Window {
 public:
+    // Sets what SDL reads to pick its video driver; Create does it too. Call it before starting threads
+    // that read the environment, since setting a variable may race with reading one.
+    static void ChooseDriver(const WindowOptions& options);
     // Null with *error set when SDL or every GL context version fails.
     static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error);
     ~Window();
