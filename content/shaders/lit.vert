@@ -1,6 +1,7 @@
 #version 330 core
-// World-space position and normal for per-pixel lighting; skinned meshes are bent by up to four bones
-// (uBoneCount > 0), and vertex colours (white when a mesh has none) tint the base colour.
+// World-space position and normal for per-pixel lighting; skinned meshes are bent by the two strongest
+// bones of each vertex (uBoneCount > 0), and vertex colours (white when a mesh has none) tint the base
+// colour.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -14,8 +15,9 @@ uniform mat4 uProjection;
 uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
-// Mesh space to world space per bone; uModel then only carries the draw's interpolation.
-uniform mat4 uBones[32];
+// Mesh space to world space per bone as the top three rows of its matrix (the fourth is 0 0 0 1), three
+// vectors a bone; uModel then only carries the draw's interpolation.
+uniform vec4 uBones[96];
 uniform int uBoneCount;
 
 out vec3 vWorldPosition;
@@ -28,10 +30,15 @@ void main() {
     vec4 position = vec4(aPosition, 1.0);
     vec3 normal = aNormal;
     if (uBoneCount > 0) {
-        mat4 skin = aWeights.x * uBones[int(aJoints.x + 0.5)] + aWeights.y * uBones[int(aJoints.y + 0.5)] +
-                    aWeights.z * uBones[int(aJoints.z + 0.5)] + aWeights.w * uBones[int(aJoints.w + 0.5)];
-        position = skin * position;
-        normal = mat3(skin) * normal;
+        // Two bones: the reader leaves no vertex more, and every extra one costs a software
+        // renderer as much as the rest of the vertex's shading.
+        int a = int(aJoints.x + 0.5) * 3;
+        int b = int(aJoints.y + 0.5) * 3;
+        vec4 row0 = aWeights.x * uBones[a] + aWeights.y * uBones[b];
+        vec4 row1 = aWeights.x * uBones[a + 1] + aWeights.y * uBones[b + 1];
+        vec4 row2 = aWeights.x * uBones[a + 2] + aWeights.y * uBones[b + 2];
+        position = vec4(dot(row0, position), dot(row1, position), dot(row2, position), 1.0);
+        normal = vec3(dot(row0.xyz, normal), dot(row1.xyz, normal), dot(row2.xyz, normal));
     }
     vec4 world = uModel * position;
     vWorldPosition = world.xyz;

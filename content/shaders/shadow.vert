@@ -6,15 +6,18 @@ layout(location = 6) in vec4 aWeights;
 
 uniform mat4 uModel;
 uniform mat4 uShadowMatrix;  // world to the map's clip space
-uniform mat4 uBones[32];
+uniform vec4 uBones[96];  // three rows a bone, as in lit.vert
 uniform int uBoneCount;
 
 void main() {
     vec4 position = vec4(aPosition, 1.0);
     if (uBoneCount > 0) {
-        mat4 skin = aWeights.x * uBones[int(aJoints.x + 0.5)] + aWeights.y * uBones[int(aJoints.y + 0.5)] +
-                    aWeights.z * uBones[int(aJoints.z + 0.5)] + aWeights.w * uBones[int(aJoints.w + 0.5)];
-        position = skin * position;
+        int a = int(aJoints.x + 0.5) * 3;
+        int b = int(aJoints.y + 0.5) * 3;
+        vec4 row0 = aWeights.x * uBones[a] + aWeights.y * uBones[b];
+        vec4 row1 = aWeights.x * uBones[a + 1] + aWeights.y * uBones[b + 1];
+        vec4 row2 = aWeights.x * uBones[a + 2] + aWeights.y * uBones[b + 2];
+        position = vec4(dot(row0, position), dot(row1, position), dot(row2, position), 1.0);
     }
     gl_Position = uShadowMatrix * (uModel * position);
 }

@@ -118,21 +118,20 @@ void ComputeWeights(const BodyPlan& plan, MeshData& mesh) {
         }
         std::stable_sort(scored.begin(), scored.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::array<float, 4> w{};
-        float total = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            w[i] = scored[i].first;
-            total += w[i];
-        }
+        // The two strongest, less the third's share: where the second and third trade places the
+        // second weighs nothing, so the skin has no crease there. Inside three bones' capsules at once
+        // all three are at their peak; any two of them then do.
+        std::array<float, 2> w{scored[0].first - scored[2].first, scored[1].first - scored[2].first};
+        if (w[0] <= scored[0].first * 1e-4f) w = {scored[0].first, scored[1].first};
+        float total = w[0] + w[1];
         // Drop what hardly counts, so a vertex is not pulled by a far bone's tiny share.
-        float kept = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (w[i] / total < 0.02f) w[i] = 0;
-            kept += w[i];
+        if (w[1] / total < 0.02f) {
+            w[1] = 0;
+            total = w[0];
         }
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             mesh.joints[v][int(i)] = w[i] > 0 ? scored[i].second : 0;
-            mesh.weights[v][int(i)] = w[i] / kept;
+            mesh.weights[v][int(i)] = w[i] / total;
         }
         // Make the sum exactly 1 in floats: the largest share takes the rounding.
         mesh.weights[v][0] = 1.0f - (mesh.weights[v][1] + mesh.weights[v][2] + mesh.weights[v][3]);

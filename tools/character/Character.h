@@ -1,5 +1,5 @@
 // The generated player: its body plan, the skinned mesh made from it (normals from the field, vertex
-// colours, at most four bone weights a vertex) and the two files the game reads, written byte for byte
+// colours, at most two bone weights a vertex) and the two files the game reads, written byte for byte
 // the same on every run. oobleck_character calls it; the anim tests compare its output with the committed
 // files.
 #pragma once
@@ -21,8 +21,9 @@ struct Character {
     static Character Player();
 };
 
-// Skin weights from each vertex's distance to the bones' segments, falling off smoothly, the four
-// strongest kept and normalised.
+// Skin weights from each vertex's distance to the bones' segments, falling off smoothly: the two
+// strongest, less the third's share so that no crease shows where the second and third trade places,
+// normalised (the shaders skin with two).
 void ComputeWeights(const BodyPlan& plan, MeshData& mesh);
 
 // The glTF binary: the mesh, a skin with inverse bind matrices, the bone nodes with rest TRS and the

@@ -56,7 +56,9 @@ public:
     int BoneIndex(std::string_view name) const;
 
     // Positions, normals, colours (white when the file has none), joints (indices into Bones()) and
-    // weights (at most four, summing to 1), in the skin's bind pose.
+    // weights, in the skin's bind pose. The shaders skin with two bones a vertex, so the file's up to
+    // four come strongest first and only the first two weigh (summing to 1): what is drawn is what the
+    // mesh says.
     const std::shared_ptr<const MeshData>& Mesh() const { return _mesh; }
 
     // The file's animations in file order; a clip loops when its glTF extras say "loop": true.

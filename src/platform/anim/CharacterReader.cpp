@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -371,8 +373,12 @@ bool CharacterReader::ReadMesh(CharacterModel& model, const std::vector<int>& jo
             if (std::abs(sum - 1.0f) > CharacterModel::kWeightTolerance)
                 return Fail(at + "/attributes/WEIGHTS_0",
                             fmt::format("the weights of vertex {} sum to {}, not 1", v, sum));
-            mesh->joints.push_back(joint);
-            mesh->weights.push_back(weight / sum);
+            // Strongest first; a third and fourth bone only thin out the two that the shaders use.
+            std::array<int, 4> order = {0, 1, 2, 3};
+            std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return weight[l] > weight[r]; });
+            const float kept = weight[order[0]] + weight[order[1]];
+            mesh->joints.emplace_back(joint[order[0]], weight[order[1]] > 0 ? joint[order[1]] : 0, 0, 0);
+            mesh->weights.emplace_back(weight[order[0]] / kept, weight[order[1]] / kept, 0, 0);
         }
         for (std::size_t i = 0; i < indices.size(); ++i) {
             if (indices[i] >= count)

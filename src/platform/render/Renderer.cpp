@@ -1,6 +1,8 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <map>
 
@@ -31,6 +33,15 @@ glm::vec4 Fallback(const std::string& name) {
 namespace {
 // The texture unit the shadow map stays bound to; materials' own textures count up from 0.
 constexpr int kShadowUnit = 7;
+
+// The skinning shaders take each bone as the top three rows of its matrix (the last row of an affine
+// matrix is always 0 0 0 1): a quarter less to blend per vertex.
+void SetBoneRows(int location, std::span<const glm::mat4> bones) {
+    std::array<glm::vec4, Renderer::kMaxBones * 3> rows;
+    for (std::size_t b = 0; b < bones.size(); ++b)
+        for (int r = 0; r < 3; ++r) rows[b * 3 + std::size_t(r)] = glm::row(bones[b], r);
+    ShaderProgram::Set(location, std::span<const glm::vec4>(rows.data(), bones.size() * 3));
+}
 }  // namespace
 
 std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky", "shadow"}; }
@@ -213,7 +224,7 @@ void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewP
     // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
     const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
     ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
-    if (skinned) ShaderProgram::Set(program.bones, draw.bones);
+    if (skinned) SetBoneRows(program.bones, draw.bones);
     Apply(program, *draw.material);
     draw.mesh->Draw();
     ++_stats.drawCalls;
@@ -308,7 +319,7 @@ bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const ShadowView& vi
         ShaderProgram::Set(program->model, draw.model);
         const bool skinned = program->bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
         ShaderProgram::Set(program->boneCount, skinned ? int(draw.bones.size()) : 0);
-        if (skinned) ShaderProgram::Set(program->bones, draw.bones);
+        if (skinned) SetBoneRows(program->bones, draw.bones);
         draw.mesh->Draw();
         ++_stats.drawCalls;
         ++_stats.shadowDraws;

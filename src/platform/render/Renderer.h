@@ -92,7 +92,7 @@ struct FrameStats {
 
 class Renderer {
 public:
-    // The lit shader's bone array (uBones) holds this many.
+    // The lit shader's bone array (uBones, three rows a bone) holds this many.
     static constexpr std::size_t kMaxBones = 32;
 
     // The sun's shadow map is this many texels a side.

@@ -149,5 +149,8 @@ void ShaderProgram::Set(int location, std::span<const glm::mat4> values) {
     if (!values.empty())
         glUniformMatrix4fv(location, GLsizei(values.size()), GL_FALSE, glm::value_ptr(values[0]));
 }
+void ShaderProgram::Set(int location, std::span<const glm::vec4> values) {
+    if (!values.empty()) glUniform4fv(location, GLsizei(values.size()), glm::value_ptr(values[0]));
+}
 
 }  // namespace oob

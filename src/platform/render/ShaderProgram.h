@@ -47,6 +47,7 @@ public:
     static void Set(int location, const glm::mat3& value);
     static void Set(int location, const glm::mat4& value);
     static void Set(int location, std::span<const glm::mat4> values);
+    static void Set(int location, std::span<const glm::vec4> values);
 
 private:
     ShaderProgram() = default;

@@ -48,6 +48,10 @@ TEST(CharacterGenerator, AFreshRunWritesTheCommittedFiles) {
         EXPECT_TRUE(fresh == committed) << "regenerate with: oobleck_character content/characters";
     }
     EXPECT_LT(std::filesystem::file_size(dir / "player.glb"), 1u << 20);
+    // The shaders blend two bones a vertex; the reader would drop a third or fourth, so the file has none.
+    int beyondTwo = 0;
+    for (const glm::vec4& w : character.mesh.weights) beyondTwo += w.z != 0 || w.w != 0 ? 1 : 0;
+    EXPECT_EQ(beyondTwo, 0) << "vertices weighted to more than two bones";
     std::filesystem::remove_all(dir);
 }
 

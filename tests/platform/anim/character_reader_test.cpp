@@ -224,3 +224,36 @@ TEST_F(CharacterReaderTest, ASkinListingItsJointsInAnotherOrderReadsTheSame) {
 
 }  // namespace
 }  // namespace oob
+
+namespace oob {
+namespace {
+
+// The shaders blend two bones a vertex: a vertex the file gives four reads as its two strongest, in that
+// order, carrying the whole weight, and a vertex with one bone stays on it alone.
+TEST_F(CharacterReaderTest, AVertexOfFourWeightsReadsAsItsTwoStrongest) {
+    tinygltf::Model model = shipped;
+    const int joints = Attribute(model, "JOINTS_0"), weights = Attribute(model, "WEIGHTS_0");
+    const unsigned char four[4] = {3, 5, 7, 9};
+    const float shares[4] = {0.1f, 0.4f, 0.2f, 0.3f};
+    std::memcpy(Element(model, joints, 10), four, 4);
+    std::memcpy(Element(model, weights, 10), shares, 16);
+    const unsigned char one[4] = {4, 0, 0, 0};
+    const float whole[4] = {1, 0, 0, 0};
+    std::memcpy(Element(model, joints, 11), one, 4);
+    std::memcpy(Element(model, weights, 11), whole, 16);
+
+    CharacterFileError error;
+    auto read = CharacterModel::Load(Write(model), &error);
+    ASSERT_TRUE(read) << error.pointer << ": " << error.message;
+    // The shipped file lists its joints depth first, so joint k is bone k.
+    const MeshData& mesh = *read->Mesh();
+    EXPECT_EQ(mesh.joints[10], glm::uvec4(5, 9, 0, 0));
+    EXPECT_NEAR(mesh.weights[10].x, 0.4f / 0.7f, 1e-6f);
+    EXPECT_NEAR(mesh.weights[10].y, 0.3f / 0.7f, 1e-6f);
+    EXPECT_EQ(mesh.weights[10].z + mesh.weights[10].w, 0.0f);
+    EXPECT_EQ(mesh.joints[11], glm::uvec4(4, 0, 0, 0));
+    EXPECT_EQ(mesh.weights[11], glm::vec4(1, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace oob
