@@ -73,7 +73,9 @@ Character Character::Player() {
     const BodyPlan& plan = character.plan;
     MeshingOptions options;
     plan.Bounds(options.lo, options.hi);
-    options.cell = 0.025f;
+    // A cell of 3.7 cm gives about 3,800 triangles: as round a silhouette at phone size as twice as
+    // many, and the software renderer's cost of the character goes with its vertices, twice a frame.
+    options.cell = 0.037f;
     // Where a thin part meets the grid badly the net pinches; a grid shifted by a fraction of a cell
     // does not. The shifts are fixed, so the output stays the same on every run.
     const glm::vec3 lo = options.lo;
