@@ -5,6 +5,17 @@
 // _BaseColor darkens the whole body when a pool turns solid; its alpha is not used. Fogged as lit is.
 precision highp float;
 
+// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
+#ifndef SHADOW
+#define SHADOW 1
+#endif
+#ifndef BASE_MAP
+#define BASE_MAP 1
+#endif
+#ifndef FOG
+#define FOG 1
+#endif
+
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
@@ -34,18 +45,25 @@ layout(location = 0) out vec4 fragColor;
 // 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
 // comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
 float SunLight() {
+#if !SHADOW
+    return 1.0;
+#else
     if (uShadowStrength <= 0.0) return 1.0;
     if (vShadow.x <= 0.0 || vShadow.x >= uShadowLimit || vShadow.y <= 0.0 || vShadow.y >= uShadowLimit ||
         vShadow.z >= 1.0)
         return 1.0;
     return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow));
+#endif
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
-    vec4 base = _BaseColor * texture(_BaseMap, vUv);
+    vec4 base = _BaseColor;
+#if BASE_MAP
+    base *= texture(_BaseMap, vUv);
+#endif
     float facing = max(dot(n, toCamera), 0.0);
 
     float wrapped = max((dot(n, uLightDirection) + 0.25) / 1.25, 0.0);
@@ -65,9 +83,11 @@ void main() {
 
     float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), 1.0 - facing) * _RimIntensity;
     colour += _RimColor.rgb * rim;
+#if FOG
     float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     colour = mix(colour, uFogColor, fog);
+#endif
     // Opaque whatever _BaseColor's alpha: darkening halves all four channels, and the goo must not thin.
     fragColor = vec4(colour, 1.0);
 }

@@ -2,6 +2,20 @@
 // Sun (with its shadow), ambient, base colour (times _BaseMap and vertex colour), emission; _Smoothness: a highlight, _Glint: a sweeping shine.
 precision highp float;
 
+// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
+#ifndef SHADOW
+#define SHADOW 1
+#endif
+#ifndef BASE_MAP
+#define BASE_MAP 1
+#endif
+#ifndef GLINT
+#define GLINT 1
+#endif
+#ifndef FOG
+#define FOG 1
+#endif
+
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
@@ -30,29 +44,40 @@ layout(location = 0) out vec4 fragColor;
 // 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
 // comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
 float SunLight() {
+#if !SHADOW
+    return 1.0;
+#else
     if (uShadowStrength <= 0.0) return 1.0;
     if (vShadow.x <= 0.0 || vShadow.x >= uShadowLimit || vShadow.y <= 0.0 || vShadow.y >= uShadowLimit ||
         vShadow.z >= 1.0)
         return 1.0;
     return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow));
+#endif
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
-    vec4 base = _BaseColor * vColor * texture(_BaseMap, vUv);
+    vec4 base = _BaseColor * vColor;
+#if BASE_MAP
+    base *= texture(_BaseMap, vUv);
+#endif
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float shininess = exp2(10.0 * _Smoothness + 1.0);
     float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
     vec3 sun = uLightColor * SunLight();
     vec3 colour = base.rgb * (uAmbientColor + sun * diffuse) + sun * specular +
                   _EmissionColor.rgb;
+#if GLINT
     // A diagonal band through world space, crossing an object in a flash once every 1.6 s.
     float sweep = fract(dot(vWorldPosition, vec3(0.45, 0.6, 0.3)) * 0.35 - uTime * 0.62);
     colour += _Glint * uLightColor * (1.0 - smoothstep(0.0, 0.05, abs(sweep - 0.5)));
+#endif
+#if FOG
     float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     colour = mix(colour, uFogColor, fog);
+#endif
     fragColor = vec4(colour, base.a);
 }

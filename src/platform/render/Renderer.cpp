@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <iterator>
 #include <map>
 
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
 #include "platform/render/RendererProgram.h"
+#include "platform/render/ShaderVariant.h"
 
 namespace oob {
 
@@ -88,10 +91,23 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::LoadShader(const std::string& name, std::string* error) {
+    return LoadProgram(name, name, ShaderVariant::kAll, error);
+}
+
+bool Renderer::LoadProgram(const std::string& key, const std::string& name, unsigned kept, std::string* error) {
     const std::string base = _shaderDir + "/" + name;
-    auto shader = ShaderProgram::FromFiles(base + ".vert", base + ".frag", error);
+    unsigned terms = 0;
+    for (const char* stage : {".vert", ".frag"}) {
+        std::ifstream file(base + stage, std::ios::binary);
+        terms |= ShaderVariant::TermsIn(std::string(std::istreambuf_iterator<char>(file), {}));
+    }
+    auto shader = ShaderProgram::FromFiles(base + ".vert", base + ".frag", error,
+                                           ShaderVariant::Defines(kept, terms));
     if (!shader) return false;
     auto program = std::make_unique<Program>();
+    program->name = name;
+    program->terms = terms;
+    program->kept = kept & terms;
     program->model = shader->Location("uModel");
     program->view = shader->Location("uView");
     program->projection = shader->Location("uProjection");
@@ -119,7 +135,7 @@ bool Renderer::LoadShader(const std::string& name, std::string* error) {
             program->bindings.push_back(
                 {uniform.name, uniform.type, uniform.location, Fallback(uniform.name)});
     program->shader = std::move(shader);
-    _programs[name] = std::move(program);
+    _programs[key] = std::move(program);
     return true;
 }
 
@@ -130,6 +146,24 @@ const Renderer::Program* Renderer::Find(const std::string& shader) {
     if (_reportedMissing.insert(shader).second)
         Log::Format("render: unknown shader '{}', drawing lit", shader);
     return _programs.at("lit").get();
+}
+
+const Renderer::Program* Renderer::Find(const Material& material, const Lighting& light) {
+    const Program* full = Find(material.Shader());
+    const bool shadowed = light.shadow && light.shadowStrength > 0;
+    const unsigned kept = ShaderVariant::For(material, shadowed, light.fogDensity > 0) & full->terms;
+    if (kept == full->kept) return full;
+    if (const Program* form = full->forms[kept]) return form;
+    const std::string key = full->name + "#" + std::to_string(kept);
+    std::string error;
+    if (!LoadProgram(key, full->name, kept, &error)) {
+        // The full form drew before, so this is unlikely; drawing everything is still right.
+        Log::Format("render: {}; drawing with every term", error);
+        full->forms[kept] = full;
+        return full;
+    }
+    full->forms[kept] = _programs.at(key).get();
+    return full->forms[kept];
 }
 
 void Renderer::Apply(const Program& program, const Material& material) {
@@ -266,7 +300,7 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     // Nearest first: a software rasteriser then skips the shading of whatever they hide.
     std::stable_sort(_opaque.begin(), _opaque.end(),
                      [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth > b.depth; });
-    for (const OpaqueDraw& item : _opaque) DrawOne(*Find(item.draw->material->Shader()), *item.draw, camera, lit);
+    for (const OpaqueDraw& item : _opaque) DrawOne(*Find(*item.draw->material, lit), *item.draw, camera, lit);
     if (sky && sky->material) {
         DrawSky(*sky->material, sky->inverseViewRotationProjection, true);
         glEnable(GL_CULL_FACE);
@@ -291,7 +325,7 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
         }
         glEnable(GL_CULL_FACE);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawOne(*Find(item.mesh->material->Shader()), *item.mesh, camera, lit);
+        DrawOne(*Find(*item.mesh->material, lit), *item.mesh, camera, lit);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -156,6 +156,9 @@ private:
 
     Renderer() = default;
     const Program* Find(const std::string& shader);
+    // The form of the material's shader with only the terms this draw needs, built at its first use.
+    const Program* Find(const Material& material, const Lighting& light);
+    bool LoadProgram(const std::string& key, const std::string& name, unsigned kept, std::string* error);
     void Apply(const Program& program, const Material& material);
     void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
                  const Lighting& light);

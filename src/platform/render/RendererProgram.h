@@ -1,6 +1,7 @@
 // Internal to the Renderer: a shader program with its engine uniforms and material bindings resolved once.
 #pragma once
 
+#include <array>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ShaderVariant.h"
 
 namespace oob {
 
@@ -27,6 +29,11 @@ struct Renderer::Program {
     int fogColour = -1, fogDensity = -1, skyInverse = -1;
     int shadowMatrix = -1, shadowStrength = -1, shadowMap = -1, shadowLimit = -1, time = -1;
     std::vector<Binding> bindings;
+    // The shader file's name, the ShaderVariant terms its source guards, and those this form keeps.
+    std::string name;
+    unsigned terms = 0, kept = 0;
+    // On the full form: its other forms by the terms they keep, built at first use (Renderer::Find).
+    mutable std::array<const Program*, ShaderVariant::kAll + 1> forms{};
 };
 
 }  // namespace oob

@@ -63,14 +63,24 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name,
     return shader;
 }
 
+// After the first line (#version must come first), then #line so that the next line is line 2 again.
+std::string WithDefines(const std::string& source, std::string_view defines) {
+    if (defines.empty()) return source;
+    const std::size_t end = source.find('\n');
+    if (end == std::string::npos) return source + "\n" + std::string(defines);
+    return source.substr(0, end + 1) + std::string(defines) + "#line 2\n" + source.substr(end + 1);
+}
+
 }  // namespace
 
 std::unique_ptr<ShaderProgram> ShaderProgram::FromFiles(const std::string& vertexPath,
-                                                        const std::string& fragmentPath, std::string* error) {
+                                                        const std::string& fragmentPath, std::string* error,
+                                                        std::string_view defines) {
     std::string vertexSource, fragmentSource;
     if (!ReadFile(vertexPath, vertexSource, error) || !ReadFile(fragmentPath, fragmentSource, error))
         return nullptr;
-    return FromSources(vertexSource, vertexPath, fragmentSource, fragmentPath, error);
+    return FromSources(WithDefines(vertexSource, defines), vertexPath, WithDefines(fragmentSource, defines),
+                       fragmentPath, error);
 }
 
 std::unique_ptr<ShaderProgram> ShaderProgram::FromSources(const std::string& vertexSource,

@@ -23,8 +23,11 @@ public:
     };
 
     // Null with *error set: "<file>: compile error:" and the info log, or the link log naming both files.
+    // defines ("#define SHADOW 0\n"...) go in both stages right after their #version line; the logs
+    // still count the files' own lines.
     static std::unique_ptr<ShaderProgram> FromFiles(const std::string& vertexPath,
-                                                    const std::string& fragmentPath, std::string* error);
+                                                    const std::string& fragmentPath, std::string* error,
+                                                    std::string_view defines = {});
     static std::unique_ptr<ShaderProgram> FromSources(const std::string& vertexSource,
                                                       const std::string& vertexName,
                                                       const std::string& fragmentSource,

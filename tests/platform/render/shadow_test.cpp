@@ -11,13 +11,15 @@ namespace {
 class RenderGlShadow : public test::SceneFixture {
 protected:
     // A wide grey floor, a box hovering over its middle, a sun straight overhead, a camera in front.
-    MeshRenderer& Build(bool casts) {
+    MeshRenderer& Build(bool casts, bool floorReceives = true) {
         PlainSky({0.5f, 0.6f, 0.9f, 1});
         AddCamera({0, 6, 6});
         SceneObject& sun = scene->CreateObject("Sun");
         sun.SetLocalRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
         sun.AddComponent<DirectionalLight>();
-        AddMesh("Floor", "box", Colour({0.8f, 0.8f, 0.8f, 1}, "lit"), {0, -0.5f, 0}, {12, 1, 12});
+        auto floor = Colour({0.8f, 0.8f, 0.8f, 1}, "lit");
+        if (!floorReceives) floor->SetFloat("_ReceiveShadows", 0);
+        AddMesh("Floor", "box", floor, {0, -0.5f, 0}, {12, 1, 12});
         SceneObject& box = AddMesh("Caster", "box", Colour({0.9f, 0.3f, 0.2f, 1}, "lit"), {0, 1.5f, 0});
         auto* renderer = box.GetComponent<MeshRenderer>();
         renderer->castShadows = casts;
@@ -34,17 +36,20 @@ TEST_F(RenderGlShadow, TheGroundUnderACasterIsDarkOnlyWhileItCasts) {
     struct Case {
         bool casts;
         bool shadowsOn;
+        bool receives;  // the floor's material takes shadows (_ReceiveShadows not 0)
         bool dark;
     };
-    for (Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
-        SCOPED_TRACE(testing::Message() << "casts " << c.casts << ", shadows on " << c.shadowsOn);
+    for (Case c : {Case{true, true, true, true}, Case{false, true, true, false}, Case{true, false, true, false},
+                   Case{true, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "casts " << c.casts << ", shadows on " << c.shadowsOn << ", receives "
+                                        << c.receives);
         scene = std::make_unique<Scene>();
-        Build(c.casts);
+        Build(c.casts, c.receives);
         sceneRenderer->SetShadows(c.shadowsOn);
         const Bitmap image = DrawAndRead();
         const glm::u8vec4 under = Ground(image, {0, 0, 0});
         const glm::u8vec4 beside = Ground(image, {2.5f, 0, 0});
-        EXPECT_EQ(sceneRenderer->Stats().shadowDraws, c.dark ? 1 : 0);
+        EXPECT_EQ(sceneRenderer->Stats().shadowDraws, c.casts && c.shadowsOn ? 1 : 0);
         if (c.dark) {
             EXPECT_LT(under.x, beside.x * 0.8f) << "in shadow";
             EXPECT_GT(under.x, beside.x * 0.3f) << "a shadow, not a hole: ambient light stays";
