@@ -68,7 +68,8 @@ void main() {
 
     float wrapped = max((dot(n, uLightDirection) + 0.25) / 1.25, 0.0);
     // Light that entered the goo and leaves towards the eye: strongest looking into the light.
-    float through = pow(max(dot(toCamera, -uLightDirection + 0.4 * n), 0.0), 3.0) * 0.35;
+    float into = max(dot(toCamera, -uLightDirection + 0.4 * n), 0.0);
+    float through = into * into * into * 0.35;
     // Thick goo soaks up its own colour: deeper tint where it is seen face on.
     vec3 body = base.rgb * mix(1.0, 0.72, facing);
     vec3 sun = uLightColor * SunLight();
@@ -76,9 +77,13 @@ void main() {
 
     float shininess = exp2(8.0 * _Smoothness + 2.0);
     vec3 halfway = normalize(uLightDirection + toCamera);
-    float highlight = pow(max(dot(n, halfway), 0.0), shininess) * (0.25 + 0.75 * _Smoothness);
-    float broad = pow(max(dot(n, halfway), 0.0), shininess * 0.15) * 0.06;
-    float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+    // Both highlights from one logarithm: pow(x, y) is exp2(y * log2(x)), and log2 is the dear half.
+    float logAlong = log2(max(dot(n, halfway), 1e-6));
+    float highlight = exp2(shininess * logAlong) * (0.25 + 0.75 * _Smoothness);
+    float broad = exp2(shininess * 0.15 * logAlong) * 0.06;
+    float grazing = 1.0 - facing;
+    float grazing2 = grazing * grazing;
+    float fresnel = 0.04 + 0.96 * grazing2 * grazing2 * grazing;
     colour += sun * (highlight + broad) + (0.6 * uAmbientColor + 0.4 * base.rgb) * fresnel * 0.5 * _Smoothness;
 
     float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), 1.0 - facing) * _RimIntensity;
