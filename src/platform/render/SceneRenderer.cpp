@@ -198,7 +198,7 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
         _effects.push_back({effect.effect, DrawModel(*effect.effect, effect.motion, stepBlend)});
     if (_shadows) {
         ShadowFitInput fit{lighting.direction, view.view, view.projection, kShadowDistance,
-                           Renderer::kShadowResolution};
+                           Renderer::kShadowResolution, kShadowTexelsPerUnit};
         lighting.shadow = FitShadow(fit, _casters);
     }
     _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view), &behind);

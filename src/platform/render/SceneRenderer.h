@@ -53,6 +53,9 @@ public:
     void SetShadows(bool on) { _shadows = on; }
     // Shadows fade into the fog past this far from the camera; the map covers no more.
     static constexpr float kShadowDistance = 32;
+    // Texels of the map a world unit: its edge then blurs over ~4 cm, sharp at phone size, and the
+    // depth pass rasterises a small map.
+    static constexpr float kShadowTexelsPerUnit = 24;
 
     Renderer& GetRenderer() { return *_renderer; }
     Font& GetFont() { return *_font; }
