@@ -5,17 +5,6 @@
 // _BaseColor darkens the whole body when a pool turns solid; its alpha is not used. Fogged as lit is.
 precision highp float;
 
-// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
-#ifndef SHADOW
-#define SHADOW 1
-#endif
-#ifndef BASE_MAP
-#define BASE_MAP 1
-#endif
-#ifndef FOG
-#define FOG 1
-#endif
-
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
@@ -41,6 +30,17 @@ uniform float _RimMax;
 uniform float _RimIntensity;
 
 layout(location = 0) out vec4 fragColor;
+
+// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
+#ifndef SHADOW
+#define SHADOW 1
+#endif
+#ifndef BASE_MAP
+#define BASE_MAP 1
+#endif
+#ifndef FOG
+#define FOG 1
+#endif
 
 // 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
 // comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.

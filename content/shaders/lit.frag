@@ -2,20 +2,6 @@
 // Sun (with its shadow), ambient, base colour (times _BaseMap and vertex colour), emission; _Smoothness: a highlight, _Glint: a sweeping shine.
 precision highp float;
 
-// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
-#ifndef SHADOW
-#define SHADOW 1
-#endif
-#ifndef BASE_MAP
-#define BASE_MAP 1
-#endif
-#ifndef GLINT
-#define GLINT 1
-#endif
-#ifndef FOG
-#define FOG 1
-#endif
-
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
@@ -40,6 +26,20 @@ uniform float uTime;   // seconds, for the glint
 uniform sampler2D _BaseMap;
 
 layout(location = 0) out vec4 fragColor;
+
+// Terms a draw's program may leave out (each 1 unless the renderer defined it 0 above).
+#ifndef SHADOW
+#define SHADOW 1
+#endif
+#ifndef BASE_MAP
+#define BASE_MAP 1
+#endif
+#ifndef GLINT
+#define GLINT 1
+#endif
+#ifndef FOG
+#define FOG 1
+#endif
 
 // 1 in full light, down to 1 - uShadowStrength in the sun's shadow. One look-up: the map's hardware
 // comparison with linear filtering softens the edge over 2×2 texels. Outside the map is lit.
