@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/particles/ParticleEffect.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/InterpolatedMotion.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
@@ -206,32 +207,13 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
 }
 
 void SceneRenderer::AddCaster(const GpuMesh& mesh, const glm::mat4& model) {
-    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
-    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
-    for (int c = 0; c < 8; ++c) {
-        const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
-        const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1));
-        box.min = glm::min(box.min, p);
-        box.max = glm::max(box.max, p);
-    }
-    _casters.push_back(box);
+    _casters.push_back(WorldBox({mesh.BoundsMin(), mesh.BoundsMax()}, model));
 }
 
 void SceneRenderer::AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model) {
     // The bind-pose box says nothing of where the bones took the skin; the box seen through every bone
-    // bounds it (loosely: no vertex goes further than its bones take it).
-    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
-    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
-    for (const glm::mat4& bone : pose) {
-        const glm::mat4 toWorld = model * bone;
-        for (int c = 0; c < 8; ++c) {
-            const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
-            const glm::vec3 p = glm::vec3(toWorld * glm::vec4(corner, 1));
-            box.min = glm::min(box.min, p);
-            box.max = glm::max(box.max, p);
-        }
-    }
-    if (!pose.empty()) _casters.push_back(box);
+    // bounds it.
+    if (!pose.empty()) _casters.push_back(WorldBox({mesh.BoundsMin(), mesh.BoundsMax()}, model, pose));
 }
 
 glm::mat4 SceneRenderer::DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend) {
