@@ -1,6 +1,7 @@
 // Internal to the Renderer: a shader program with its engine uniforms and material bindings resolved once.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 #include "platform/render/ShaderProgram.h"
 
 namespace oob {
+
+// The texture unit the shadow map stays bound to; materials' own textures count up from 0.
+constexpr int kShadowUnit = 7;
 
 struct Renderer::Program {
     // A uniform named like a material property ("_BaseColor"), with what to use when the material lacks it.
@@ -27,6 +31,11 @@ struct Renderer::Program {
     int fogColour = -1, fogDensity = -1, skyInverse = -1;
     int shadowMatrix = -1, shadowStrength = -1, shadowMap = -1, shadowLimit = -1, time = -1;
     std::vector<Binding> bindings;
+    // Takes its model from the per-instance arrays (aModel); else from uModel, one draw per instance.
+    bool instanced = false;
+    // The Renderer's frame these last got the frame's uniforms, and the bone count last set.
+    mutable std::uint64_t frame = 0;
+    mutable int boneCountSet = -1;
 };
 
 }  // namespace oob

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <glm/matrix.hpp>
 
 #include "platform/camera/Camera.h"
