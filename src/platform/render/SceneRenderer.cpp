@@ -36,6 +36,14 @@ struct SceneRenderer::Collected {
     std::vector<CameraBrain*> brains;
     std::vector<Canvas*> canvases;
 
+    void Clear() {
+        meshes.clear();
+        effects.clear();
+        light = nullptr;
+        brains.clear();
+        canvases.clear();
+    }
+
     void Walk(SceneObject& object, const InterpolatedMotion* motion) {
         if (!object.ActiveSelf() || object.IsDestroyed()) return;
         bool canvas = false;
@@ -108,7 +116,9 @@ void SceneRenderer::SetDefaultSky(std::shared_ptr<Material> sky) {
 void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     Canvas::SetScreenSize(viewport.width, viewport.height);
     Camera::SetScreenSize(viewport.width, viewport.height);
-    Collected found;
+    if (!_found) _found = std::make_unique<Collected>();
+    Collected& found = *_found;
+    found.Clear();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
     // Tweens and late updates moved the targets after the brains ran; place the cameras from where
     // things are now so the view is not a frame behind.
@@ -152,13 +162,14 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     _draws.clear();
     _bones.clear();
     _casters.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> boneRanges;  // draw index -> first bone, count
+    std::vector<std::pair<std::size_t, std::size_t>>& boneRanges = _boneRanges;
+    boneRanges.clear();
     for (const Collected::Mesh& mesh : found.meshes) {
         const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
         if (auto skin = mesh.renderer->SkinnedMesh()) {
             // Bone matrices are in world space; the model matrix only carries the interpolation.
             const std::size_t first = _bones.size();
-            std::vector<glm::mat4> pose;
+            std::vector<glm::mat4>& pose = _pose;
             const GpuMesh* gpu = material ? _meshes.For(skin) : nullptr;
             if (!gpu || !mesh.renderer->SkinPose(pose)) continue;
             _bones.insert(_bones.end(), pose.begin(), pose.end());
