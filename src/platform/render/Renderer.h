@@ -124,7 +124,9 @@ public:
     void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1),
                  bool behindDrawn = false);
     // With light.shadow set, first the casters into the shadow map; then opaque draws near to far
-    // (so that hidden pixels are not shaded), then transparent ones far to near. Quad batches (particles) join
+    // (so that hidden pixels are not shaded), then transparent ones far to near. A draw whose world box
+    // misses the camera's view (a caster's: the map's volume) is left out; opaque draws of one mesh in
+    // one material go out as one instanced call, placed among the others by their nearest. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
     // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
     // more than any before it.
