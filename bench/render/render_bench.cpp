@@ -151,7 +151,49 @@ void BM_FullFrameWithSwap(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The per-draw cost on the main thread, which submits while the rasteriser's threads shade: a level's
+// worth of small casters (200 road boxes in two materials, 20 coins of 96 triangles) into a 54x96
+// corner, so that pixels cost next to nothing. CPU time is the main thread's; the target is 4 ms, a
+// third of one call per object (12 ms here).
+void BM_SmallDrawsMainThread(benchmark::State& state) {
+    Stage& s = TheStage();
+    static std::vector<MeshDraw> track;
+    if (track.empty()) {
+        const GpuMesh* box = s.meshes[2].get();
+        const GpuMesh* coin = s.Add(CylinderMesh(24, 0.5f, 0.1f));
+        for (int i = 0; i < 200; ++i)
+            track.push_back({box, i % 3 ? &s.red : &s.ground,
+                             glm::translate(glm::mat4(1), {float(i % 4) - 1.5f, 0, 6.0f - 0.5f * float(i / 4)}) *
+                                 glm::scale(glm::mat4(1), glm::vec3(0.9f, 0.2f, 0.45f)),
+                             {}, true});
+        for (int i = 0; i < 20; ++i)
+            track.push_back({coin, &s.gold,
+                             glm::translate(glm::mat4(1), {0, 0.6f, 2.0f - 1.5f * float(i)}) *
+                                 glm::scale(glm::mat4(1), glm::vec3(0.3f)),
+                             {}, true});
+    }
+    Lighting sunny = s.light;
+    ShadowFitInput fit{sunny.direction, s.camera.view, s.camera.projection, 32, Renderer::kShadowResolution};
+    std::vector<Bounds> casters;
+    for (const MeshDraw& d : track) {
+        const glm::vec3 at(d.model[3]);
+        casters.push_back({at - glm::vec3(0.5f), at + glm::vec3(0.5f)});
+    }
+    sunny.shadow = FitShadow(fit, casters);
+    const Viewport corner{0, 0, 54, 96};
+    for (auto _ : state) {
+        s.renderer->BeginFrame(corner);
+        s.renderer->DrawMeshes(track, s.camera, sunny);
+        s.renderer->EndFrame();
+        Renderer::Finish();
+    }
+    state.counters["draws"] = double(track.size());
+    state.counters["draw_calls"] = double(s.renderer->Stats().drawCalls);
+    state.counters["shadow_draw_calls"] = double(s.renderer->Stats().shadowDraws);
+}
+
 BENCHMARK(BM_Scene5kTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallDrawsMainThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiScreenWithText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullFrameWithSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,12 +3,12 @@
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 7) in mat4 aModel;  // per instance
+layout(location = 11) in mat3 aNormalMatrix;
 
-uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
-uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 
 out vec3 vWorldPosition;
@@ -17,9 +17,9 @@ out vec2 vUv;
 out vec3 vShadow;
 
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
     // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
     // face does not shadow itself.

@@ -8,15 +8,16 @@ layout(location = 2) in vec2 aUv;
 layout(location = 4) in vec4 aColor;
 layout(location = 5) in vec4 aJoints;
 layout(location = 6) in vec4 aWeights;
+// Per instance: draws of one mesh in one material go out together.
+layout(location = 7) in mat4 aModel;
+layout(location = 11) in mat3 aNormalMatrix;
 
-uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
-uniform mat3 uNormalMatrix;
 uniform vec4 _BaseMap_ST;
 // Mesh space to world space per bone as the top three rows of its matrix (the fourth is 0 0 0 1), three
-// vectors a bone; uModel then only carries the draw's interpolation.
+// vectors a bone; aModel then only carries the draw's interpolation.
 uniform vec4 uBones[96];
 uniform int uBoneCount;
 
@@ -40,9 +41,9 @@ void main() {
         position = vec4(dot(row0, position), dot(row1, position), dot(row2, position), 1.0);
         normal = vec3(dot(row0.xyz, normal), dot(row1.xyz, normal), dot(row2.xyz, normal));
     }
-    vec4 world = uModel * position;
+    vec4 world = aModel * position;
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * normal;
+    vNormal = aNormalMatrix * normal;
     vUv = aUv * _BaseMap_ST.xy + _BaseMap_ST.zw;
     // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
     // face does not shadow itself.

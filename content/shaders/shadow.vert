@@ -3,8 +3,8 @@
 layout(location = 0) in vec3 aPosition;
 layout(location = 5) in vec4 aJoints;
 layout(location = 6) in vec4 aWeights;
+layout(location = 7) in mat4 aModel;  // per instance: casters of one mesh go out together
 
-uniform mat4 uModel;
 uniform mat4 uShadowMatrix;  // world to the map's clip space
 uniform vec4 uBones[96];  // three rows a bone, as in lit.vert
 uniform int uBoneCount;
@@ -19,5 +19,5 @@ void main() {
         vec4 row2 = aWeights.x * uBones[a + 2] + aWeights.y * uBones[b + 2];
         position = vec4(dot(row0, position), dot(row1, position), dot(row2, position), 1.0);
     }
-    gl_Position = uShadowMatrix * (uModel * position);
+    gl_Position = uShadowMatrix * (aModel * position);
 }

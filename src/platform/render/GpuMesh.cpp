@@ -1,6 +1,7 @@
 #include "platform/render/GpuMesh.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/common.hpp>
 #include <utility>
 #include <vector>
@@ -129,6 +130,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         _coloured = other._coloured;
         _skinned = other._skinned;
         _fullLayout = other._fullLayout;
+        _instanced = other._instanced;
         _scratch = std::move(other._scratch);
         _min = other._min;
         _max = other._max;
@@ -146,6 +148,27 @@ void GpuMesh::Release() {
 void GpuMesh::Draw() const {
     glBindVertexArray(_vao);
     glDrawElements(GL_TRIANGLES, GLsizei(_indexCount), GL_UNSIGNED_INT, nullptr);
+}
+
+void GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t firstInstance, std::size_t count) const {
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    // Without a base instance in GL 3.3 / ES 3.0, the arrays point at this run's first instance.
+    const std::size_t base = firstInstance * sizeof(MeshInstance);
+    const GLsizei stride = sizeof(MeshInstance);
+    auto column = [&](unsigned slot, int size, std::size_t offset) {
+        if (!_instanced) {
+            glEnableVertexAttribArray(slot);
+            glVertexAttribDivisor(slot, 1);
+        }
+        glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offset));
+    };
+    for (unsigned c = 0; c < 4; ++c)
+        column(attribute::kModel + c, 4, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
+    for (unsigned c = 0; c < 3; ++c)
+        column(attribute::kNormalMatrix + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
+    _instanced = true;
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(_indexCount), GL_UNSIGNED_INT, nullptr, GLsizei(count));
 }
 
 }  // namespace oob

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
 #include "platform/render/MeshData.h"
 
 namespace oob {
+
+// What an instanced draw reads per instance (aModel, aNormalMatrix), as laid out in the instance buffer.
+struct MeshInstance {
+    glm::mat4 model{1};
+    glm::mat3 normalMatrix{1};
+};
 
 class GpuMesh {
 public:
@@ -26,6 +34,9 @@ public:
     bool Update(const MeshData& data);
 
     void Draw() const;
+    // count copies in one call, each placed by its MeshInstance, read from instanceBuffer (a GL buffer of
+    // MeshInstance) from firstInstance on.
+    void DrawInstances(unsigned instanceBuffer, std::size_t firstInstance, std::size_t count) const;
     std::size_t VertexCount() const { return _vertexCount; }
     std::size_t IndexCount() const { return _indexCount; }
     // Local-space bounds, for sorting and culling.
@@ -41,6 +52,7 @@ private:
     int _floatsPerVertex = 0;
     bool _coloured = false, _skinned = false;  // the arrays uploaded, not what the data had
     bool _fullLayout = false;                  // static: every attribute, so all share one layout
+    mutable bool _instanced = false;  // the per-instance arrays are enabled in the vertex array
     std::vector<float> _scratch;  // kept for dynamic meshes, so an update allocates nothing
     glm::vec3 _min{0}, _max{0};
 };

@@ -33,20 +33,6 @@ glm::vec4 Fallback(const std::string& name) {
 
 }  // namespace
 
-namespace {
-// The texture unit the shadow map stays bound to; materials' own textures count up from 0.
-constexpr int kShadowUnit = 7;
-
-// The skinning shaders take each bone as the top three rows of its matrix (the last row of an affine
-// matrix is always 0 0 0 1): a quarter less to blend per vertex.
-void SetBoneRows(int location, std::span<const glm::mat4> bones) {
-    std::array<glm::vec4, Renderer::kMaxBones * 3> rows;
-    for (std::size_t b = 0; b < bones.size(); ++b)
-        for (int r = 0; r < 3; ++r) rows[b * 3 + std::size_t(r)] = glm::row(bones[b], r);
-    ShaderProgram::Set(location, std::span<const glm::vec4>(rows.data(), bones.size() * 3));
-}
-}  // namespace
-
 std::vector<std::string> Renderer::BuiltInShaders() { return {"lit", "fluid", "unlit", "sky", "shadow"}; }
 
 std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::string* error) {
@@ -82,6 +68,8 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
 }
 
 Renderer::~Renderer() {
+    for (unsigned buffer : _instanceVbos)
+        if (buffer) glDeleteBuffers(1, &buffer);
     if (_quadEbo) glDeleteBuffers(1, &_quadEbo);
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
@@ -126,6 +114,7 @@ bool Renderer::LoadProgram(const std::string& key, const std::string& name, unsi
     program->shadowMap = shader->Location("uShadowMap");
     program->shadowLimit = shader->Location("uShadowLimit");
     program->time = shader->Location("uTime");
+    program->instanced = glGetAttribLocation(shader->Id(), "aModel") >= 0;
     if (program->shadowMap >= 0) {
         shader->Use();
         ShaderProgram::Set(program->shadowMap, kShadowUnit);
@@ -228,141 +217,6 @@ void Renderer::DrawSky(const Material& sky, const glm::mat4& inverseViewRotation
     glDepthMask(GL_TRUE);
     ++_stats.drawCalls;
     ++_stats.triangles;
-}
-
-void Renderer::DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
-                       const Lighting& light) {
-    program.shader->Use();
-    ShaderProgram::Set(program.model, draw.model);
-    ShaderProgram::Set(program.view, camera.view);
-    ShaderProgram::Set(program.projection, camera.projection);
-    ShaderProgram::Set(program.normalMatrix, glm::mat3(glm::inverseTranspose(draw.model)));
-    ShaderProgram::Set(program.cameraPosition, glm::vec3(glm::inverse(camera.view)[3]));
-    ShaderProgram::Set(program.lightDirection, -glm::normalize(light.direction));
-    ShaderProgram::Set(program.lightColour, light.colour * light.intensity);
-    ShaderProgram::Set(program.ambientColour, light.ambient);
-    ShaderProgram::Set(program.fogColour, light.fogColour);
-    ShaderProgram::Set(program.fogDensity, light.fogDensity);
-    ShaderProgram::Set(program.time, light.time);
-    const bool shadowed = light.shadow && light.shadowStrength > 0;
-    ShaderProgram::Set(program.shadowStrength, shadowed ? light.shadowStrength : 0.f);
-    if (shadowed) {
-        // The map's clip space to its texture: the corner the depth pass drew, less the last texel,
-        // whose filtering would reach past it.
-        const float used = float(light.shadow->texels) / float(kShadowResolution);
-        const glm::mat4 toTexture{glm::vec4(used / 2, 0, 0, 0), glm::vec4(0, used / 2, 0, 0), glm::vec4(0, 0, 0.5f, 0),
-                                  glm::vec4(used / 2, used / 2, 0.5f, 1)};
-        ShaderProgram::Set(program.shadowMatrix, toTexture * light.shadow->matrix);
-        ShaderProgram::Set(program.shadowLimit, float(light.shadow->texels - 1) / float(kShadowResolution));
-    }
-    // Set on every draw: uniforms persist per program, and an unskinned draw must not reuse a pose.
-    const bool skinned = program.bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
-    ShaderProgram::Set(program.boneCount, skinned ? int(draw.bones.size()) : 0);
-    if (skinned) SetBoneRows(program.bones, draw.bones);
-    Apply(program, *draw.material);
-    draw.mesh->Draw();
-    ++_stats.drawCalls;
-    _stats.triangles += draw.mesh->IndexCount() / 3;
-}
-
-void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection& camera,
-                          const Lighting& light, std::span<const QuadBatch> quads, const SkyBehind* sky) {
-    // A transparent mesh, or a quad batch with the index of its first quad.
-    struct Transparent {
-        float depth;
-        const MeshDraw* mesh;
-        const QuadBatch* batch;
-        std::size_t firstQuad;
-    };
-    std::vector<Transparent> transparent;
-    Lighting lit = light;
-    if (lit.shadow && !DrawShadows(draws, *lit.shadow)) lit.shadow.reset();
-    glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
-    glBindTexture(GL_TEXTURE_2D, _shadowMap->Texture());
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    _opaque.clear();
-    for (const MeshDraw& draw : draws) {
-        if (!draw.mesh || !draw.material) continue;
-        glm::vec3 centre = (draw.mesh->BoundsMin() + draw.mesh->BoundsMax()) * 0.5f;
-        float depth = (camera.view * draw.model * glm::vec4(centre, 1)).z;
-        if (draw.material->Transparent()) {
-            transparent.push_back({depth, &draw, nullptr, 0});
-            continue;
-        }
-        _opaque.push_back({depth, &draw});
-    }
-    // Nearest first: a software rasteriser then skips the shading of whatever they hide.
-    std::stable_sort(_opaque.begin(), _opaque.end(),
-                     [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth > b.depth; });
-    for (const OpaqueDraw& item : _opaque) DrawOne(*Find(*item.draw->material, lit), *item.draw, camera, lit);
-    if (sky && sky->material) {
-        DrawSky(*sky->material, sky->inverseViewRotationProjection, true);
-        glEnable(GL_CULL_FACE);
-    }
-    std::size_t quadsSoFar = 0;
-    for (const QuadBatch& batch : quads) {
-        if (batch.vertices.size() < 4) continue;
-        transparent.push_back({batch.depth, nullptr, &batch, quadsSoFar});
-        quadsSoFar += batch.vertices.size() / 4;
-    }
-    if (transparent.empty()) return;
-    if (quadsSoFar > 0) UploadQuads(quads);
-    // View space looks down -z: the most negative z is the farthest.
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Transparent& a, const Transparent& b) { return a.depth < b.depth; });
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    for (const Transparent& item : transparent) {
-        if (item.batch) {
-            DrawQuads(*item.batch, item.firstQuad, camera);
-            continue;
-        }
-        glEnable(GL_CULL_FACE);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawOne(*Find(*item.mesh->material, lit), *item.mesh, camera, lit);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-}
-
-bool Renderer::DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view) {
-    if (!_shadowMap->Complete()) return false;
-    const Program* program = Find("shadow");
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    _shadowMap->BeginDepthPass(std::min(view.texels, kShadowResolution));
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    // Both faces: thin casters (a barrier's stripe, a coin) are open on one side.
-    glDisable(GL_CULL_FACE);
-    // Slope-scaled, so that faces the sun grazes do not shadow themselves in stripes.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 4.0f);
-    program->shader->Use();
-    ShaderProgram::Set(program->shadowMatrix, view.matrix);
-    for (const MeshDraw& draw : draws) {
-        if (!draw.castShadow || !draw.mesh || !draw.material || draw.material->Transparent()) continue;
-        ShaderProgram::Set(program->model, draw.model);
-        const bool skinned = program->bones >= 0 && !draw.bones.empty() && draw.bones.size() <= kMaxBones;
-        ShaderProgram::Set(program->boneCount, skinned ? int(draw.bones.size()) : 0);
-        if (skinned) SetBoneRows(program->bones, draw.bones);
-        draw.mesh->Draw();
-        ++_stats.drawCalls;
-        ++_stats.shadowDraws;
-        _stats.triangles += draw.mesh->IndexCount() / 3;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
-    return true;
 }
 
 }  // namespace oob

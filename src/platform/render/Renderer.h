@@ -6,6 +6,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -122,7 +124,9 @@ public:
     void DrawSky(const Material& sky, const glm::mat4& inverseViewRotationProjection = glm::mat4(1),
                  bool behindDrawn = false);
     // With light.shadow set, first the casters into the shadow map; then opaque draws near to far
-    // (so that hidden pixels are not shaded), then transparent ones far to near. Quad batches (particles) join
+    // (so that hidden pixels are not shaded), then transparent ones far to near. A draw whose world box
+    // misses the camera's view (a caster's: the map's volume) is left out; opaque draws of one mesh in
+    // one material go out as one instanced call, placed among the others by their nearest. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
     // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
     // more than any before it.
@@ -160,9 +164,34 @@ private:
     const Program* Find(const Material& material, const Lighting& light);
     bool LoadProgram(const std::string& key, const std::string& name, unsigned kept, std::string* error);
     void Apply(const Program& program, const Material& material);
-    void DrawOne(const Program& program, const MeshDraw& draw, const ViewProjection& camera,
-                 const Lighting& light);
-    bool DrawShadows(std::span<const MeshDraw> draws, const ShadowView& view);
+    // A draw list sorted for a pass, and the runs of instances it makes: one per mesh (and material, in
+    // the main pass); a skinned draw is a run of its own.
+    struct Sorted {
+        float depth;  // view-space z of the mesh's centre
+        const MeshDraw* draw;
+    };
+    struct Group {
+        const MeshDraw* draw;    // the first, which stands for all: mesh, material, bones
+        const Program* program;  // null in the shadow pass
+        std::size_t firstInstance, count;
+    };
+    // A transparent mesh (with its instance), or a quad batch (with the index of its first quad).
+    struct Transparent {
+        float depth;
+        const MeshDraw* mesh;
+        const QuadBatch* batch;
+        std::size_t first;
+    };
+    // Groups by mesh, and also by material (each with its program for that light) when byMaterial is set.
+    void Gather(std::vector<Group>& groups, std::span<const Sorted> sorted, const Lighting* byMaterial);
+    void UploadInstances();
+    void ForgetBound();
+    void Use(const Program& program);
+    void SetFrameUniforms(const Program& program, const ViewProjection& camera, const Lighting& light);
+    void SetBones(const Program& program, const MeshDraw& draw);
+    void DrawGroup(const Group& group, const ViewProjection& camera, const Lighting& light);
+    void DrawRun(const Program& program, const MeshDraw& draw, std::size_t firstInstance, std::size_t count);
+    void DrawShadows(const ShadowView& view);
     void UploadQuads(std::span<const QuadBatch> batches);
     void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
@@ -177,11 +206,23 @@ private:
     // one compiled fragment program on the software renderer.
     std::shared_ptr<Texture> _uiWhite;
     std::unique_ptr<ShadowMap> _shadowMap;
-    struct OpaqueDraw {
-        float depth;  // view-space z of the mesh's centre
-        const MeshDraw* draw;
-    };
-    std::vector<OpaqueDraw> _opaque;  // reused every frame
+    // Reused every frame, so that a frame allocates nothing once the largest has been drawn.
+    std::vector<Sorted> _sorted;
+    std::vector<std::size_t> _groupOf;
+    std::vector<Group> _shadowGroups, _opaqueGroups;
+    std::vector<Transparent> _transparent;
+    std::vector<MeshInstance> _instances;
+    // A few frames' instance buffers in turn: rewriting the one the last frame drew from would wait
+    // for the rasteriser to finish with it.
+    static constexpr std::size_t kInstanceBuffers = 3;
+    std::array<unsigned, kInstanceBuffers> _instanceVbos{};
+    std::array<std::size_t, kInstanceBuffers> _instanceCapacities{};  // instances each holds
+    unsigned _instanceVbo = 0;                                       // this frame's
+    // What the GL state already has, so that unchanged uniforms and programs are not set again.
+    std::uint64_t _frame = 0;
+    const Program* _usedProgram = nullptr;
+    const Program* _appliedProgram = nullptr;
+    const Material* _appliedMaterial = nullptr;
     unsigned _emptyVao = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
     std::vector<UiVertex> _uiVertices;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 #include "platform/render/ShaderVariant.h"
 
 namespace oob {
+
+// The texture unit the shadow map stays bound to; materials' own textures count up from 0.
+constexpr int kShadowUnit = 7;
 
 struct Renderer::Program {
     // A uniform named like a material property ("_BaseColor"), with what to use when the material lacks it.
@@ -34,6 +38,11 @@ struct Renderer::Program {
     unsigned terms = 0, kept = 0;
     // On the full form: its other forms by the terms they keep, built at first use (Renderer::Find).
     mutable std::array<const Program*, ShaderVariant::kAll + 1> forms{};
+    // Takes its model from the per-instance arrays (aModel); else from uModel, one draw per instance.
+    bool instanced = false;
+    // The Renderer's frame these last got the frame's uniforms, and the bone count last set.
+    mutable std::uint64_t frame = 0;
+    mutable int boneCountSet = -1;
 };
 
 }  // namespace oob

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <glm/matrix.hpp>
 
 #include "platform/camera/Camera.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/particles/ParticleEffect.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/InterpolatedMotion.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
@@ -35,6 +35,14 @@ struct SceneRenderer::Collected {
     DirectionalLight* light = nullptr;
     std::vector<CameraBrain*> brains;
     std::vector<Canvas*> canvases;
+
+    void Clear() {
+        meshes.clear();
+        effects.clear();
+        light = nullptr;
+        brains.clear();
+        canvases.clear();
+    }
 
     void Walk(SceneObject& object, const InterpolatedMotion* motion) {
         if (!object.ActiveSelf() || object.IsDestroyed()) return;
@@ -108,7 +116,9 @@ void SceneRenderer::SetDefaultSky(std::shared_ptr<Material> sky) {
 void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     Canvas::SetScreenSize(viewport.width, viewport.height);
     Camera::SetScreenSize(viewport.width, viewport.height);
-    Collected found;
+    if (!_found) _found = std::make_unique<Collected>();
+    Collected& found = *_found;
+    found.Clear();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
     // Tweens and late updates moved the targets after the brains ran; place the cameras from where
     // things are now so the view is not a frame behind.
@@ -152,13 +162,14 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     _draws.clear();
     _bones.clear();
     _casters.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> boneRanges;  // draw index -> first bone, count
+    std::vector<std::pair<std::size_t, std::size_t>>& boneRanges = _boneRanges;
+    boneRanges.clear();
     for (const Collected::Mesh& mesh : found.meshes) {
         const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
         if (auto skin = mesh.renderer->SkinnedMesh()) {
             // Bone matrices are in world space; the model matrix only carries the interpolation.
             const std::size_t first = _bones.size();
-            std::vector<glm::mat4> pose;
+            std::vector<glm::mat4>& pose = _pose;
             const GpuMesh* gpu = material ? _meshes.For(skin) : nullptr;
             if (!gpu || !mesh.renderer->SkinPose(pose)) continue;
             _bones.insert(_bones.end(), pose.begin(), pose.end());
@@ -206,32 +217,13 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
 }
 
 void SceneRenderer::AddCaster(const GpuMesh& mesh, const glm::mat4& model) {
-    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
-    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
-    for (int c = 0; c < 8; ++c) {
-        const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
-        const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1));
-        box.min = glm::min(box.min, p);
-        box.max = glm::max(box.max, p);
-    }
-    _casters.push_back(box);
+    _casters.push_back(WorldBox({mesh.BoundsMin(), mesh.BoundsMax()}, model));
 }
 
 void SceneRenderer::AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model) {
     // The bind-pose box says nothing of where the bones took the skin; the box seen through every bone
-    // bounds it (loosely: no vertex goes further than its bones take it).
-    Bounds box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
-    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
-    for (const glm::mat4& bone : pose) {
-        const glm::mat4 toWorld = model * bone;
-        for (int c = 0; c < 8; ++c) {
-            const glm::vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
-            const glm::vec3 p = glm::vec3(toWorld * glm::vec4(corner, 1));
-            box.min = glm::min(box.min, p);
-            box.max = glm::max(box.max, p);
-        }
-    }
-    if (!pose.empty()) _casters.push_back(box);
+    // bounds it.
+    if (!pose.empty()) _casters.push_back(WorldBox({mesh.BoundsMin(), mesh.BoundsMax()}, model, pose));
 }
 
 glm::mat4 SceneRenderer::DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Font.h"
@@ -82,7 +83,11 @@ private:
     MeshCache _meshes;
     std::shared_ptr<Material> _defaultSky;
     std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
-    std::vector<MeshDraw> _draws;                                     // reused every frame
+    // Reused every frame, so that drawing a frame like the last allocates nothing.
+    std::unique_ptr<Collected> _found;
+    std::vector<MeshDraw> _draws;
+    std::vector<std::pair<std::size_t, std::size_t>> _boneRanges;  // draw index -> first bone
+    std::vector<glm::mat4> _pose;                                  // one skinned draw's, while collecting
     std::vector<glm::mat4> _bones;                                    // skinned draws' poses, this frame
     std::vector<Bounds> _casters;                                     // shadow casters' world boxes
     bool _shadows = true;

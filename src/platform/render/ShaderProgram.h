@@ -68,6 +68,9 @@ constexpr unsigned kTangent = 3;
 constexpr unsigned kColour = 4;
 constexpr unsigned kJoints = 5;
 constexpr unsigned kWeights = 6;
+// Per instance (divisor 1): a mat4 takes four slots from here, the normal matrix's mat3 three.
+constexpr unsigned kModel = 7;
+constexpr unsigned kNormalMatrix = 11;
 }  // namespace attribute
 
 }  // namespace oob
