@@ -132,6 +132,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         _runner = &runner;
         _tutorial = AutoplayTutorial{};
         _track.clear();
+        _ground.Forget();
         _solidUntil = -1e9;
         _airborne = _dived = false;
     }
@@ -162,8 +163,8 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     const LayerMask surface = world.Mask({"Surface"});
     const LayerMask open = world.Mask({"Default"});
     static_assert(kProbes * kProbeSpacing <= kReach && kProbeDepth < kReach);
-    const auto groundAt = [&](float distance) {
-        const glm::vec3 origin = feet + ahead * distance + up * kProbeLift;
+    const GroundMemory::Look look = [&](glm::vec2 point) {
+        const glm::vec3 origin(point.x, feet.y + kProbeLift, point.y);
         // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants. So
         // goo is looked for only where no road is.
         if (world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore)) return Ground::Road;
@@ -171,6 +172,8 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
             FirstWith<OobleckSimulation>(world, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
         return goo ? Ground::Pool : Ground::None;
     };
+    _ground.Begin({feet.x, feet.z}, {ahead.x, ahead.z});
+    const auto groundAt = [&](float distance) { return _ground.At(distance, look); };
     seen.under = groundAt(0);
     // In the air only the landing matters; the road ahead is looked at again once it is down.
     if (!seen.onSurface) return seen;
@@ -186,11 +189,16 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     const bool something =
         world.SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
             .has_value();
+    // Parts farther than kBarrierDepth past the nearest are not counted, so once one is seen the other
+    // looks need not reach beyond that.
+    float reach = kReach;
     for (float side : something ? std::span(kBarrierSides) : std::span<const float>()) {
         for (std::size_t h = 0; h < std::size(kBarrierHeights); ++h) {
             const glm::vec3 origin = feet + across * side + up * kBarrierHeights[h];
-            if (const auto hit = FirstWith<SimpleBarrier>(world, origin, ahead, kReach, open, QueryTriggers::Ignore))
+            if (const auto hit = FirstWith<SimpleBarrier>(world, origin, ahead, reach, open, QueryTriggers::Ignore)) {
                 parts.emplace_back(hit->distance, kBarrierTops[h]);
+                reach = std::min(reach, hit->distance + kBarrierDepth + kProbeSpacing);
+            }
         }
     }
     if (!parts.empty()) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/AutoplayTutorial.h"
+#include "app/GroundMemory.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
 
@@ -34,8 +35,7 @@ public:
     static constexpr std::size_t kButtonCount = 3;  // start, next, restart
     static constexpr double kEnjoyWin = 1.5;  // a won level is watched this long before NEXT
 
-    // What is under the path at one probe: road to run on, goo, or nothing (the water far below).
-    enum class Ground : std::uint8_t { None, Road, Pool };
+    using Ground = GroundMemory::Ground;
 
     // Something ahead that knocks the character over: how far its nearest and farthest parts are, and
     // about how high it reaches.
@@ -126,6 +126,7 @@ private:
     bool _airborne = false;        // the last sight acted on showed the character off the ground
     double _solidUntil = -1e9;     // when the goo under the character goes soft again, as learnt by playing
     std::deque<std::pair<double, glm::vec3>> _track;  // the character's recent looks, for its speed
+    GroundMemory _ground;
 };
 
 }  // namespace oob

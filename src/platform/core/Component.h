@@ -44,8 +44,10 @@ public:
 
     virtual void OnCreated() {}
     virtual void OnFirstEnabled() {}
-    virtual void OnFrame() {}
-    virtual void OnFixedStep() {}
+    // A component without its own per-frame or fixed-step hook reaches these once; the frame loop passes
+    // over it from then on, since most components have neither. Overrides do not call them.
+    virtual void OnFrame() { _noFrameHook = true; }
+    virtual void OnFixedStep() { _noFixedStepHook = true; }
     virtual void OnTriggerEnter(Component& /*otherCollider*/) {}
     virtual void OnTriggerExit(Component& /*otherCollider*/) {}
     virtual void OnCollisionBegin(const Contact& /*contact*/) {}
@@ -72,6 +74,8 @@ private:
     bool _firstEnabledQueued = false;
     bool _firstEnabledDone = false;
     bool _destroyed = false;
+    bool _noFrameHook = false;
+    bool _noFixedStepHook = false;
 };
 
 }  // namespace oob

@@ -161,7 +161,7 @@ void Scene::Frame(double realFrameTime) {
     const std::size_t count = _live.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _live[i];
-        if (component && component->_firstEnabledDone && component->_enabled &&
+        if (component && !component->_noFrameHook && component->_firstEnabledDone && component->_enabled &&
             component->Object().ActiveInHierarchy()) {
             component->OnFrame();
         }
@@ -180,7 +180,7 @@ void Scene::FixedStep() {
     const std::size_t count = _live.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _live[i];
-        if (component && component->_firstEnabledDone && component->_enabled &&
+        if (component && !component->_noFixedStepHook && component->_firstEnabledDone && component->_enabled &&
             component->Object().ActiveInHierarchy()) {
             component->OnFixedStep();
         }

@@ -21,8 +21,6 @@ bool SceneObject::ChainActive() const {
     return _chainActive;
 }
 
-bool SceneObject::ActiveInHierarchy() const { return ChainActive() && !_destroyed; }
-
 void SceneObject::Moved() {
     if (_worldStale && _rotationStale) return;
     _worldStale = _rotationStale = true;

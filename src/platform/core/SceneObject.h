@@ -32,7 +32,9 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
 
     bool ActiveSelf() const { return _active; }
-    bool ActiveInHierarchy() const;
+    // Asked for every component every frame and fixed step, so the answer is kept until an activity
+    // change above or here makes it stale.
+    bool ActiveInHierarchy() const { return (_activityStale ? ChainActive() : _chainActive) && !_destroyed; }
     void SetActive(bool active);
     bool IsDestroyed() const { return _destroyed; }
 
