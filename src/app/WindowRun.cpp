@@ -105,6 +105,13 @@ double CpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// CPU time of the calling thread alone: the first draw's shader compiles, whatever the machine's load.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 std::string ScreenshotName(const std::filesystem::path& dir) {
     const std::time_t now = std::time(nullptr);
     return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
@@ -168,6 +175,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     const Options& options = game.GetOptions();
     // Where the launch went, for --profile: the end of each step of the first frame.
     Clock::time_point firstUpdated, firstDrawn;
+    double drawCpuStart = 0, drawCpu = 0;
     const bool measuring = options.profile || options.benchmark;
     const WindowOptions windowOptions = WindowOptionsFor(options);
     for (const std::string& line : start.log) Log::Write(line);
@@ -268,11 +276,15 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
         const glm::ivec2 size = window->DrawableSize();
         const Viewport viewport{0, 0, size.x, size.y};
         const Clock::time_point drawStart = Clock::now();
+        if (!firstFrameReported) drawCpuStart = ThreadCpuSeconds();
         draw->Draw(game.GetScene(), viewport, static_cast<float>(game.GetScene().FixedStepBlend()));
         if (paused) DrawPauseOverlay(*draw, viewport);
         if (!game.WatchMessage().empty()) DrawWatchMessage(*draw, viewport, game.WatchMessage());
         if (options.fps) DrawFrameCounter(*draw, viewport, shownFrameTime);
-        if (!firstFrameReported) firstDrawn = Clock::now();
+        if (!firstFrameReported) {
+            firstDrawn = Clock::now();
+            drawCpu = ThreadCpuSeconds() - drawCpuStart;
+        }
 
         if (!shotTaken && game.GetScene().GetTime().realTime + 1e-9 >= options.screenshotAt) {
             if (!SaveScreenshot(options.screenshotFile, viewport, &error)) {
@@ -314,10 +326,10 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
                 err << fmt::format(
                     "profile: launch steps ms: window {:.1f}, shaders and font {:.1f}, game {:.1f} "
                     "(on its own thread at the same time), both ready {:.1f}, first update {:.1f}, "
-                    "first draw {:.1f}, finish and swap {:.1f}\n",
+                    "first draw {:.1f}, finish and swap {:.1f}; the first draw's cpu on this thread {:.1f}\n",
                     ms(launched, start.windowOpened), ms(start.windowOpened, start.rendererMade),
                     ms(launched, start.gameBuilt), ms(launched, start.ready), ms(start.ready, firstUpdated),
-                    ms(firstUpdated, firstDrawn), ms(firstDrawn, swapped));
+                    ms(firstUpdated, firstDrawn), ms(firstDrawn, swapped), drawCpu * 1000);
             }
         }
         shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;

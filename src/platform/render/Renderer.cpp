@@ -43,8 +43,9 @@ std::unique_ptr<Renderer> Renderer::Create(const std::string& shaderDir, std::st
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     renderer->_white = Texture::FromRgba(1, 1, white, {.linear = false});
-    renderer->_uiWhite = Texture::CoverageMask(1, 1);
-    renderer->_uiWhite->SetCoverage(0, 0, 1, 1, white);
+    // 2 x 2, not 1 x 1: a texture of one level compiles a UI shader variant of its own.
+    renderer->_uiWhite = Texture::CoverageMask(2, 2);
+    renderer->_uiWhite->SetCoverage(0, 0, 2, 2, white);
     // Made even when no frame casts a shadow: a shadow sampler must always have a depth texture behind it.
     renderer->_shadowMap = std::make_unique<ShadowMap>(kShadowResolution);
     if (!renderer->_shadowMap->Complete()) Log::Write("render: the shadow map's framebuffer is incomplete; no shadows");

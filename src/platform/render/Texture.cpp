@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/render/Gl.h"
 
@@ -86,42 +85,83 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::string& path, std::stri
     return FromImage(image, options);
 }
 
+namespace {
+
+int LevelSide(int side, int level) { return std::max(1, side >> level); }
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::CoverageMask(int width, int height) {
     std::shared_ptr<Texture> texture(new Texture());
     texture->_width = width;
     texture->_height = height;
-    // calloc'd: fresh zero pages that the upload only reads, so they never become resident.
-    const std::unique_ptr<std::uint8_t, decltype(&std::free)> zeros(
-        static_cast<std::uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)), &std::free);
+    int levels = 1;
+    while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
+    // White with alpha 0: filtering at a glyph's edge then mixes in white, never a dark fringe.
+    std::vector<std::uint8_t> clear(size_t(width) * size_t(height) * 4, 255);
+    for (size_t i = 3; i < clear.size(); i += 4) clear[i] = 0;
     glGenTextures(1, &texture->_id);
     glBindTexture(GL_TEXTURE_2D, texture->_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.get());
+    for (int level = 0; level < levels; ++level) {
+        const int w = LevelSide(width, level), h = LevelSide(height, level);
+        texture->_coverage.emplace_back(size_t(w) * size_t(h), 0);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    // One by one rather than GL_TEXTURE_SWIZZLE_RGBA, which GLES 3.0 lacks.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
 
 void Texture::SetCoverage(int x, int y, int width, int height, const std::uint8_t* coverage) {
-    if (width <= 0 || height <= 0) return;
-    std::vector<std::uint8_t> flipped(size_t(width) * size_t(height));
+    if (width <= 0 || height <= 0 || _coverage.empty()) return;
+    int x0 = x, y0 = _height - y - height, x1 = x + width, y1 = y0 + height;
+    std::vector<std::uint8_t>& base = _coverage[0];
     for (int row = 0; row < height; ++row)
         std::copy(coverage + size_t(height - 1 - row) * size_t(width),
                   coverage + size_t(height - row) * size_t(width),
-                  flipped.begin() + long(size_t(row) * size_t(width)));
+                  base.begin() + long(size_t(y0 + row) * size_t(_width) + size_t(x0)));
     glBindTexture(GL_TEXTURE_2D, _id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, _height - y - height, width, height, GL_RED, GL_UNSIGNED_BYTE,
-                    flipped.data());
+    UploadCoverage(0, x0, y0, width, height);
+    // Each smaller level again over the texels that the changed ones feed, rounded as HalveRgba does.
+    for (size_t level = 1; level < _coverage.size(); ++level) {
+        const int fineW = LevelSide(_width, int(level) - 1), fineH = LevelSide(_height, int(level) - 1);
+        const int w = LevelSide(_width, int(level)), h = LevelSide(_height, int(level));
+        const size_t stepX = fineW > 1 ? 2 : 1, stepY = fineH > 1 ? 2 : 1;
+        x0 = int(size_t(x0) / stepX);
+        y0 = int(size_t(y0) / stepY);
+        x1 = std::min(w, int((size_t(x1) + stepX - 1) / stepX));
+        y1 = std::min(h, int((size_t(y1) + stepY - 1) / stepY));
+        const std::vector<std::uint8_t>& fine = _coverage[level - 1];
+        std::vector<std::uint8_t>& coarse = _coverage[level];
+        const size_t right = stepX - 1, below = (stepY - 1) * size_t(fineW);
+        for (int cy = y0; cy < y1; ++cy) {
+            for (int cx = x0; cx < x1; ++cx) {
+                const std::uint8_t* a = &fine[size_t(cy) * stepY * size_t(fineW) + size_t(cx) * stepX];
+                const int upper = (a[0] + a[right] + 1) >> 1;
+                const int lower = (a[below] + a[below + right] + 1) >> 1;
+                coarse[size_t(cy) * size_t(w) + size_t(cx)] = std::uint8_t((upper + lower + 1) >> 1);
+            }
+        }
+        UploadCoverage(int(level), x0, y0, x1 - x0, y1 - y0);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture::UploadCoverage(int level, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const std::vector<std::uint8_t>& alpha = _coverage[size_t(level)];
+    const size_t side = size_t(LevelSide(_width, level));
+    std::vector<std::uint8_t> rgba(size_t(width) * size_t(height) * 4, 255);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            rgba[(size_t(row) * size_t(width) + size_t(col)) * 4 + 3] =
+                alpha[size_t(y + row) * side + size_t(x + col)];
+    glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 Texture::~Texture() {

@@ -1,5 +1,5 @@
-// A 2-D texture on the GPU: RGBA from a PNG file, a Bitmap or raw bytes, or a one-channel coverage
-// mask (font atlases). Created after the window's GL context and released before it; shared by
+// A 2-D texture on the GPU: RGBA from a PNG file, a Bitmap or raw bytes, or a coverage mask (font
+// atlases). Created after the window's GL context and released before it; shared by
 // materials and sprites. Texture coordinates start at the bottom left of the picture (v = 1 is
 // the image's top row).
 #pragma once
@@ -28,10 +28,12 @@ public:
     // Null with *error naming the file when it cannot be read.
     static std::shared_ptr<Texture> FromPngFile(const std::string& path, std::string* error,
                                                 TextureOptions options = {});
-    // One byte a texel, all 0, that shaders read as white with the byte as alpha: a quarter of the
-    // memory of RGBA for text. Linear, clamped, no mipmaps.
+    // White with the coverage as alpha, all 0 at first. Stored and sampled exactly like a mipmapped
+    // sprite (RGBA8, trilinear, clamped), so text and sprites share one compiled UI shader variant
+    // on the software renderer instead of two; it keeps a copy of its coverage to update its mipmaps.
     static std::shared_ptr<Texture> CoverageMask(int width, int height);
-    // Replaces a rectangle of a coverage mask; x, y from the top left, coverage rows from the top.
+    // Replaces a rectangle of a coverage mask, and the part of each smaller level that it covers;
+    // x, y from the top left, coverage rows from the top.
     void SetCoverage(int x, int y, int width, int height, const std::uint8_t* coverage);
 
     ~Texture();
@@ -44,9 +46,12 @@ public:
 
 private:
     Texture() = default;
+    void UploadCoverage(int level, int x, int y, int width, int height);
     unsigned _id = 0;
     int _width = 0;
     int _height = 0;
+    // A coverage mask's levels, alpha only, GL rows from the bottom; empty for other textures.
+    std::vector<std::vector<std::uint8_t>> _coverage;
 };
 
 // A picture inside a texture: the whole texture, or a sub-rectangle of an atlas (uv min and max).

@@ -95,11 +95,13 @@ TEST_F(RenderGlAtlas, HoldsWhatOnePackingOfTheWholeSetGives) {
         }
 
         // Texel for texel: the baked coverage where a glyph was drawn, nothing elsewhere.
-        std::vector<unsigned char> texels(baked.coverage.size());
+        // The atlas is white with the coverage as alpha.
+        std::vector<unsigned char> rgba(baked.coverage.size() * 4), texels(baked.coverage.size());
         glBindTexture(GL_TEXTURE_2D, texture.Id());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = rgba[i * 4 + 3];
         size_t drawn = 0, wrong = 0;
         for (int y = 0; y < baked.side; ++y) {
             for (int x = 0; x < baked.side; ++x) {
