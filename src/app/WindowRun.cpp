@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/window/FrameFence.h"
 #include "platform/window/Window.h"
 
 #include <fmt/chrono.h>
@@ -229,6 +230,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     double cpuAtFirstFrame = 0;
     Clock::time_point last = Clock::now();
     double shownFrameTime = 0;
+    FrameFence inFlight;
     while (!quit && !game.ShouldStop()) {
         const Clock::time_point frameStart = Clock::now();
         bool screenshotKey = false;
@@ -292,9 +294,11 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             }
         }
         // Swaps that do not wait for vsync (offscreen, a virtual X server) would let a software
-        // renderer's queued frames pile up; finishing each frame keeps one in flight.
-        Renderer::Finish();
+        // renderer's queued frames pile up: the previous frame must be done before this one goes, so
+        // one is in flight while the next is built.
+        inFlight.WaitForPrevious();
         window->Swap();
+        inFlight.Mark();
         const Clock::time_point swapped = Clock::now();
         if (measuring) {
             report->frames.Add(Seconds(swapped - frameStart));
@@ -302,9 +306,12 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             shadowDraws.Add(draw->Stats().shadowDraws);
         }
         if (!firstFrameReported) {
+            // Launch ends when the first frame is drawn, not when it was handed to the rasteriser.
+            inFlight.WaitForPrevious();
             firstFrameReported = true;
             cpuAtFirstFrame = CpuSeconds();
-            report->launchToFirstFrame = Seconds(swapped - launched);
+            const Clock::time_point firstShown = Clock::now();
+            report->launchToFirstFrame = Seconds(firstShown - launched);
             if (options.profile) {
                 const auto ms = [](Clock::time_point from, Clock::time_point to) {
                     return Seconds(to - from) * 1000;
@@ -317,7 +324,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
                     "first draw {:.1f}, finish and swap {:.1f}\n",
                     ms(launched, start.windowOpened), ms(start.windowOpened, start.rendererMade),
                     ms(launched, start.gameBuilt), ms(launched, start.ready), ms(start.ready, firstUpdated),
-                    ms(firstUpdated, firstDrawn), ms(firstDrawn, swapped));
+                    ms(firstUpdated, firstDrawn), ms(firstDrawn, firstShown));
             }
         }
         shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
