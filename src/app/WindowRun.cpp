@@ -12,6 +12,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -106,6 +107,16 @@ double CpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// The software renderer allocates its per-frame memory (scene bins, vertex data) afresh each frame and
+// frees it at the end. glibc would hand the freed top of the heap and every large block back to the
+// kernel, and take it again next frame page by page: 40-50 page faults a frame on level 1, none once
+// it is kept. The peak the run reaches stays the same.
+void KeepFreedMemoryForReuse() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // A fixed threshold also stops glibc from raising it, block by block, as the first frames free.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 std::string ScreenshotName(const std::filesystem::path& dir) {
     const std::time_t now = std::time(nullptr);
     return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
@@ -138,6 +149,7 @@ WindowOptions WindowOptionsFor(const Options& options) {
 }
 
 WindowStart OpenWindowStart(const Options& options) {
+    KeepFreedMemoryForReuse();
     WindowStart start;
     Log::HoldOnThisThread(&start.log);
     struct Release {
