@@ -1,12 +1,14 @@
 // One fluid-surface update of a 4 x 10 pool (16 x 41 points) as a pool pays it every frame it waves:
 // fill the buffer, set the kernel's values, dispatch, read back, rewrite the mesh with normals and
 // tangents. On the CPU twin (target 15 us) and on GL 4.3 compute (needs a context: SDL's offscreen
-// driver, so it runs without a display).
+// driver, so it runs without a display), alone and, as in the game, while the previous frame is still
+// being rasterised (it must not wait for that frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "SlowDraw.h"
 #include "oobleck/FluidSurfaceMesh.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/window/Window.h"
@@ -16,13 +18,13 @@ namespace {
 
 constexpr int X = 16, Y = 41;
 
-void SurfaceUpdate(benchmark::State& state, ComputeBackend backend) {
+void SurfaceUpdate(benchmark::State& state, ComputeBackend backend, bool drawing = false) {
     std::unique_ptr<Window> window;
     if (backend == ComputeBackend::Gl) {
         WindowOptions options;
         options.offscreen = true;
         options.vsync = false;
-        options.size = {64, 64};
+        if (!drawing) options.size = {64, 64};
         std::string error;
         window = Window::Create(options, &error);
         if (!window || !window->ContextVersion().AtLeast(4, 3)) {
@@ -44,8 +46,18 @@ void SurfaceUpdate(benchmark::State& state, ComputeBackend backend) {
         FluidSurfaceMesh::Build(mesh, points, X, Y);
         const int kernel = program->FindKernel("Calculate");
         const unsigned groups = unsigned(points.size()) / program->ThreadGroupSize(kernel).x;
+        // Longer to rasterise at 540 x 960 than a whole frame of the game, so a read-back that waited
+        // for it would show at once.
+        std::unique_ptr<test::SlowDraw> slow;
+        if (drawing) slow = std::make_unique<test::SlowDraw>(40);
         int frame = 0;
         for (auto _ : state) {
+            if (slow) {
+                state.PauseTiming();
+                glFinish();
+                slow->Submit();
+                state.ResumeTiming();
+            }
             const float z = -0.45f + 0.9f * float(frame++ % 240) / 240.0f;
             buffer->SetData(points);
             program->SetBuffer(kernel, "Verticles", *buffer);
@@ -96,6 +108,9 @@ BENCHMARK(MeshOnly)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(SurfaceUpdate, Cpu, ComputeBackend::Cpu)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SurfaceUpdate, Gl, ComputeBackend::Gl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(SurfaceUpdate, GlWhileAFrameIsRasterised, ComputeBackend::Gl, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace oob

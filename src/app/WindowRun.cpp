@@ -6,11 +6,13 @@
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/window/FrameFence.h"
 #include "platform/window/Window.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -112,6 +114,16 @@ double ThreadCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The software renderer allocates its per-frame memory (scene bins, vertex data) afresh each frame and
+// frees it at the end. glibc would hand the freed top of the heap and every large block back to the
+// kernel, and take it again next frame page by page: 40-50 page faults a frame on level 1, none once
+// it is kept. The peak the run reaches stays the same.
+void KeepFreedMemoryForReuse() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // A fixed threshold also stops glibc from raising it, block by block, as the first frames free.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 std::string ScreenshotName(const std::filesystem::path& dir) {
     const std::time_t now = std::time(nullptr);
     return (dir / fmt::format("screenshot-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now))).string();
@@ -144,6 +156,7 @@ WindowOptions WindowOptionsFor(const Options& options) {
 }
 
 WindowStart OpenWindowStart(const Options& options) {
+    KeepFreedMemoryForReuse();
     WindowStart start;
     Log::HoldOnThisThread(&start.log);
     struct Release {
@@ -237,6 +250,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     double cpuAtFirstFrame = 0;
     Clock::time_point last = Clock::now();
     double shownFrameTime = 0;
+    FrameFence inFlight;
     while (!quit && !game.ShouldStop()) {
         const Clock::time_point frameStart = Clock::now();
         bool screenshotKey = false;
@@ -304,9 +318,11 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             }
         }
         // Swaps that do not wait for vsync (offscreen, a virtual X server) would let a software
-        // renderer's queued frames pile up; finishing each frame keeps one in flight.
-        Renderer::Finish();
+        // renderer's queued frames pile up: the previous frame must be done before this one goes, so
+        // one is in flight while the next is built.
+        inFlight.WaitForPrevious();
         window->Swap();
+        inFlight.Mark();
         const Clock::time_point swapped = Clock::now();
         if (measuring) {
             report->frames.Add(Seconds(swapped - frameStart));
@@ -314,9 +330,12 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             shadowDraws.Add(draw->Stats().shadowDraws);
         }
         if (!firstFrameReported) {
+            // Launch ends when the first frame is drawn, not when it was handed to the rasteriser.
+            inFlight.WaitForPrevious();
             firstFrameReported = true;
             cpuAtFirstFrame = CpuSeconds();
-            report->launchToFirstFrame = Seconds(swapped - launched);
+            const Clock::time_point firstShown = Clock::now();
+            report->launchToFirstFrame = Seconds(firstShown - launched);
             if (options.profile) {
                 const auto ms = [](Clock::time_point from, Clock::time_point to) {
                     return Seconds(to - from) * 1000;
@@ -329,7 +348,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
                     "first draw {:.1f}, finish and swap {:.1f}; the first draw's cpu on this thread {:.1f}\n",
                     ms(launched, start.windowOpened), ms(start.windowOpened, start.rendererMade),
                     ms(launched, start.gameBuilt), ms(launched, start.ready), ms(start.ready, firstUpdated),
-                    ms(firstUpdated, firstDrawn), ms(firstDrawn, swapped), drawCpu * 1000);
+                    ms(firstUpdated, firstDrawn), ms(firstDrawn, firstShown), drawCpu * 1000);
             }
         }
         shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;

@@ -10,8 +10,11 @@ namespace oob {
 static_assert(sizeof(glm::vec3) == ComputeBuffer::kStride, "points are copied as raw floats");
 
 ComputeBuffer::ComputeBuffer(ComputeBackend backend, std::size_t count,
-                             std::shared_ptr<const bool> contextAlive)
-    : _backend(backend), _count(count), _contextAlive(std::move(contextAlive)) {
+                             std::shared_ptr<const bool> contextAlive, bool barrierBeforeRead)
+    : _backend(backend),
+      _count(count),
+      _contextAlive(std::move(contextAlive)),
+      _barrierBeforeRead(barrierBeforeRead) {
     if (backend == ComputeBackend::Cpu) {
         _cpu.assign(count * 3, 0.0f);
         return;
@@ -43,7 +46,7 @@ void ComputeBuffer::GetData(std::span<glm::vec3> out) const {
         if (!out.empty()) std::memcpy(out.data(), _cpu.data(), out.size() * kStride);
         return;
     }
-    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    if (_barrierBeforeRead) glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, _gl);
     glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(out.size() * kStride), out.data());
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);

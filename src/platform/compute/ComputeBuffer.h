@@ -18,8 +18,10 @@ public:
     static constexpr std::size_t kStride = 12;
 
     // GL needs a current 4.3 context; contextAlive (the device's) reads false once that context is gone,
-    // and the buffer then leaves the GL object to the context's own end.
-    ComputeBuffer(ComputeBackend backend, std::size_t count, std::shared_ptr<const bool> contextAlive = {});
+    // and the buffer then leaves the GL object to the context's own end. barrierBeforeRead false is for a
+    // driver whose dispatch has finished writing when it returns (ComputeDevice decides).
+    ComputeBuffer(ComputeBackend backend, std::size_t count, std::shared_ptr<const bool> contextAlive = {},
+                  bool barrierBeforeRead = true);
     ~ComputeBuffer();
     ComputeBuffer(const ComputeBuffer&) = delete;
     ComputeBuffer& operator=(const ComputeBuffer&) = delete;
@@ -42,6 +44,7 @@ private:
     std::vector<float> _cpu;
     unsigned _gl = 0;
     std::shared_ptr<const bool> _contextAlive;
+    bool _barrierBeforeRead = true;
 };
 
 }  // namespace oob

@@ -72,8 +72,16 @@ bool ComputeDevice::HasCpuTwin(const std::string& program, const std::string& ke
     return FindTwin(program, kernel) != nullptr;
 }
 
+bool ComputeDevice::ReadBackNeedsBarrier(std::string_view renderer) {
+    return renderer.find("llvmpipe") == std::string_view::npos;
+}
+
 ComputeDevice::ComputeDevice(ComputeBackend backend, std::string computeDir)
-    : _backend(backend), _dir(std::move(computeDir)) {}
+    : _backend(backend), _dir(std::move(computeDir)) {
+    if (backend != ComputeBackend::Gl) return;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _barrierBeforeRead = ReadBackNeedsBarrier(renderer ? renderer : "");
+}
 
 void ComputeDevice::ReleaseContext() {
     _programs.clear();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/compute/ComputeBackend.h"
 #include "platform/compute/ComputeBuffer.h"
@@ -25,6 +26,11 @@ public:
     // Whether the CPU backend has a C++ twin for that kernel of that program.
     static bool HasCpuTwin(const std::string& program, const std::string& kernel);
 
+    // Whether a read-back on the GL renderer of that name (GL_RENDERER) needs a memory barrier after
+    // the dispatch. Mesa's software rasteriser runs a dispatch to its end before returning, and its
+    // barrier instead waits for every frame still being rasterised: a whole frame's stall for nothing.
+    static bool ReadBackNeedsBarrier(std::string_view renderer);
+
     // computeDir is content/compute. GL needs a current 4.3 context for the device's whole life.
     ComputeDevice(ComputeBackend backend, std::string computeDir);
     ComputeDevice(const ComputeDevice&) = delete;
@@ -36,7 +42,7 @@ public:
     // compile error, a kernel with no C++ twin, no declared group size).
     ComputeProgram* LoadProgram(const std::string& name, std::string* error);
     std::unique_ptr<ComputeBuffer> CreateBuffer(std::size_t count) const {
-        return std::make_unique<ComputeBuffer>(_backend, count, _contextAlive);
+        return std::make_unique<ComputeBuffer>(_backend, count, _contextAlive, _barrierBeforeRead);
     }
 
     // The GL context is about to go (the window closes before the scene is destroyed): frees the
@@ -52,6 +58,7 @@ private:
     std::string _dir;
     std::map<std::string, std::unique_ptr<ComputeProgram>> _programs;
     std::shared_ptr<bool> _contextAlive = std::make_shared<bool>(true);
+    bool _barrierBeforeRead = true;
 };
 
 }  // namespace oob

@@ -68,6 +68,19 @@ TEST(ComputeChoice, GlWhereComputeExistsUnlessForced) {
     EXPECT_EQ(ParseComputeBackend("GPU"), std::nullopt);
 }
 
+TEST(ComputeReadBack, SkipsTheBarrierOnlyWhereTheDispatchHasFinishedWriting) {
+    struct Case {
+        const char* renderer;
+        bool barrier;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"softpipe", true},  // another software renderer: not measured, so the barrier stays
+        {"", true},          // a driver that does not say
+    };
+    for (const Case& c : cases) EXPECT_EQ(ComputeDevice::ReadBackNeedsBarrier(c.renderer), c.barrier) << c.renderer;
+}
+
 TEST(ComputeDeviceCpu, RefusesProgramsItCannotRunNamingTheFile) {
     ComputeDevice device(ComputeBackend::Cpu, OOBLECK_TEST_FIXTURES "/compute");
     std::string error;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SlowDraw.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/window/Window.h"
 
@@ -192,6 +193,40 @@ TEST(FluidKernelBackends, GlAndCpuAgreeOverAMovingContact) {
         for (std::size_t i = 0; i < onCpu.points.size(); ++i)
             worst = std::max(worst, glm::length(onGl.points[i] - onCpu.points[i]));
         EXPECT_LE(worst, 1e-5f);
+    }
+}
+
+// The surface's kernel runs in the game update while the previous frame is still being rasterised; its
+// read-back must wait for the kernel only. A GPU's driver needs a barrier that may wait for more.
+TEST(FluidKernelBackends, GlReadBackOnTheSoftwareRendererDoesNotWaitForDrawingInFlight) {
+    WindowOptions options;
+    options.offscreen = true;
+    options.vsync = false;
+    std::string error;
+    auto window = Window::Create(options, &error);
+    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(window->ContextVersion().AtLeast(4, 3));
+    if (ComputeDevice::ReadBackNeedsBarrier(window->Renderer()))
+        GTEST_SKIP() << window->Renderer() << " needs a barrier before the read-back";
+    {
+        ComputeDevice gl(ComputeBackend::Gl, OOBLECK_SOURCE_CONTENT "/compute");
+        ComputeDevice cpu(ComputeBackend::Cpu, OOBLECK_SOURCE_CONTENT "/compute");
+        FluidRun onGl(gl), onCpu(cpu);
+        ASSERT_NE(onGl.program, nullptr);
+        test::SlowDraw slow(400);
+        ASSERT_TRUE(slow.Ok());
+        slow.Submit();
+        const GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        const Frame landing{glm::vec3(0, 0.4f, 0)};
+        onGl.Step(landing);
+        EXPECT_FALSE(test::DoneSoFar(drawn)) << "the read-back waited for the drawing";
+        onCpu.Step(landing);
+        EXPECT_GT(onCpu.LargestMove(), 0.0f);
+        for (std::size_t i = 0; i < onCpu.points.size(); ++i)
+            ASSERT_LE(glm::length(onGl.points[i] - onCpu.points[i]), 1e-5f) << "point " << i;
+        glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(60) * 1'000'000'000);
+        glDeleteSync(drawn);
     }
 }
 
