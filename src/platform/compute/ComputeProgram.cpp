@@ -27,12 +27,12 @@ int ComputeProgram::FindKernel(std::string_view name) const {
     return -1;
 }
 
-glm::uvec3 ComputeProgram::ThreadGroupSize(int kernel) const {
+glm::uvec3 ComputeProgram::ThreadGroupSize([[maybe_unused]] int kernel) const {
     assert(kernel >= 0 && std::size_t(kernel) < _kernels.size() && "no such kernel");
     return _groupSize;
 }
 
-void ComputeProgram::SetBuffer(int kernel, std::string_view name, ComputeBuffer& buffer) {
+void ComputeProgram::SetBuffer([[maybe_unused]] int kernel, std::string_view name, ComputeBuffer& buffer) {
     assert(kernel >= 0 && std::size_t(kernel) < _kernels.size() && "no such kernel");
     assert(buffer.Backend() == _backend && "a buffer of another backend");
     _buffers[std::string(name)] = &buffer;
