@@ -29,15 +29,6 @@ constexpr int kMaxBuffers = 64;
 
 // The same bytes with the checksum of every whole page recomputed.
 std::string WithChecksums(std::string file) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t r = i << 24;
-            for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
     auto* bytes = reinterpret_cast<unsigned char*>(file.data());
     std::size_t at = 0;
     while (file.size() - at >= 27 && file.compare(at, 4, "OggS") == 0) {
@@ -46,11 +37,7 @@ std::string WithChecksums(std::string file) {
         std::size_t length = 27 + segments;
         for (std::size_t i = 0; i < segments; ++i) length += bytes[at + 27 + i];
         if (file.size() - at < length) break;
-        std::uint32_t crc = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const unsigned char byte = (i >= 22 && i < 26) ? 0 : bytes[at + i];
-            crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
-        }
+        const std::uint32_t crc = oob::OggPageChecksum(bytes + at, length);
         for (int i = 0; i < 4; ++i) bytes[at + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
         at += length;
     }

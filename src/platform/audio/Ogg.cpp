@@ -72,12 +72,8 @@ std::string CheckPages(const std::string& file) {
         const std::size_t length = kPageHeader + segments + body;
         if (size - at < length)
             return fmt::format("{}: expected {} bytes, got {} (truncated?)", where, length, size - at);
-        std::uint32_t crc = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const unsigned char byte = (i >= 22 && i < 26) ? 0 : header[i];  // the checksum's own field
-            crc = (crc << 8) ^ CrcTable()[((crc >> 24) ^ byte) & 0xFF];
-        }
-        if (crc != U32(header + 22)) return where + ": checksum mismatch (the file is damaged)";
+        if (OggPageChecksum(header, length) != U32(header + 22))
+            return where + ": checksum mismatch (the file is damaged)";
         const std::uint32_t pageSerial = U32(header + 14);
         const std::uint32_t pageSequence = U32(header + 18);
         if (page == 0) {
@@ -111,6 +107,15 @@ OggFile Fail(std::string_view name, std::string_view what) {
 }
 
 }  // namespace
+
+std::uint32_t OggPageChecksum(const unsigned char* page, std::size_t length) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum's own field
+        crc = (crc << 8) ^ CrcTable()[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
+}
 
 OggFile ParseOggFile(std::string bytes, std::string_view name) {
     if (std::string problem = CheckPages(bytes); !problem.empty()) return Fail(name, problem);

@@ -5,6 +5,7 @@
 
 #include "platform/audio/Wav.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ struct OggFile {
 OggFile ReadOggFile(const std::filesystem::path& path);
 // The same on bytes already in memory; name is what errors call the file.
 OggFile ParseOggFile(std::string bytes, std::string_view name);
+
+// Ogg's checksum of one whole page of `length` bytes, its own field (bytes 22-25) counted as zero.
+std::uint32_t OggPageChecksum(const unsigned char* page, std::size_t length);
 
 // Checked as ReadOggFile does, then decoded whole to what the game plays: 16-bit samples as floats.
 WavReadResult ReadOgg(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "../content/TempContent.h"
+#include "Footprint.h"
 #include "platform/content/Content.h"
 #include "platform/core/Scene.h"
 #include "platform/path/PathRow.h"
@@ -13,13 +14,7 @@
 namespace oob {
 namespace {
 
-// Stands for a trigger: takes its object's world position when it is created.
-class Footprint : public Component {
-public:
-    using Component::Component;
-    void OnCreated() override { created = Object().WorldPosition(); }
-    glm::vec3 created{-1000};
-};
+using test::Footprint;
 
 class Row : public ::testing::Test {
 protected:
