@@ -159,7 +159,8 @@ bool Game::Start(const Options& given, std::ostream& err) {
             return false;
         }
     } else if (!options.headless) {
-        AudioSystem::Current().OpenDevice();
+        // Finished once the scene is built: the content need not wait for the device.
+        AudioSystem::Current().BeginOpenDevice();
     }
 
     if (!options.traceFile.empty()) {
@@ -216,6 +217,7 @@ bool Game::Start(const Options& given, std::ostream& err) {
     }
 
     if (options.benchmark && !ReadReplay(root, err)) return false;
+    AudioSystem::Current().FinishOpenDevice();
 
     // Added now, before any first-enabled step subscribes, so the trace shows a change before its effects.
     // A sandbox scene may have no state machine at all.

@@ -36,19 +36,55 @@ AudioSystem::AudioSystem() = default;
 // No logging here: at exit the log may already be gone.
 AudioSystem::~AudioSystem() { Close(); }
 
+struct AudioSystem::Opened {
+    std::unique_ptr<AudioDevice> device;
+    std::string error;
+};
+
 void AudioSystem::OpenDevice() {
     Close();
     std::string error;
-    _device = AudioDevice::OpenPlayback(error);
-    if (!_device) {
+    auto device = AudioDevice::OpenPlayback(error);
+    UseOpenedDevice(std::move(device), error);
+}
+
+void AudioSystem::BeginOpenDevice() {
+    Close();
+    _opening = std::async(std::launch::async, [] {
+        auto opened = std::make_unique<Opened>();
+        opened->device = AudioDevice::OpenPlayback(opened->error);
+        return opened;
+    });
+}
+
+void AudioSystem::FinishOpenDevice() {
+    if (!_opening.valid()) return;
+    const std::unique_ptr<Opened> opened = _opening.get();
+    UseOpenedDevice(std::move(opened->device), opened->error);
+}
+
+void AudioSystem::UseOpenedDevice(std::unique_ptr<AudioDevice> device, const std::string& error) {
+    if (!device) {
         Log::Format("audio: {}; the game runs silent", error);
         return;
     }
+    _device = std::move(device);
     _mode = AudioMode::Device;
     _deviceName = _device->Name();
     if (_device->IsNullBackend())
         Log::Write("audio: no sound device; mixing into OpenAL's silent null backend");
+    UploadEverything();
+}
+
+void AudioSystem::UploadEverything() {
+    _reportedNoVoices = false;
+    for (auto& clip : _clips) UploadClip(clip);
     ApplyListener();
+    for (auto& [id, source] : _sources) {
+        AttachVoice(source);
+        ApplyVoice(source);
+        if (source.playing) StartVoice(source);
+    }
 }
 
 std::string AudioSystem::OpenLoopback(const std::filesystem::path& wavPath) {
@@ -77,6 +113,7 @@ std::string AudioSystem::OpenLoopbackDevice() {
 }
 
 std::string AudioSystem::Close() {
+    if (_opening.valid()) _opening.get();
     DropDevice();
     _lost = false;
     _sinceTry = 0;
@@ -132,14 +169,7 @@ void AudioSystem::WatchDevice() {
     if (!_device) return;  // quietly: the loss was reported once
     _lost = false;
     _deviceName = _device->Name();
-    _reportedNoVoices = false;
-    for (auto& clip : _clips) UploadClip(clip);
-    ApplyListener();
-    for (auto& [id, source] : _sources) {
-        AttachVoice(source);
-        ApplyVoice(source);
-        if (source.playing) StartVoice(source);
-    }
+    UploadEverything();
     Log::Format("audio: sound is back, on {}", _deviceName);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,14 @@ public:
     // Device mode; when no device opens, stays Off and writes one log line. Call it before the
     // window opens: finding out whether the default device works may fork a short-lived child.
     void OpenDevice();
+    // OpenDevice in two halves, so that a start need not wait for the device (tens of milliseconds):
+    // BeginOpenDevice closes the current mode and opens the device on a thread of its own, and the
+    // system stays Off meanwhile, loading clips and making sources as it does without a device.
+    // FinishOpenDevice, on the thread that uses the system, waits for that device and takes it
+    // exactly as OpenDevice would have, uploading the clips and attaching the sources made since.
+    // Close (or any other open) while one is pending waits for it and drops it.
+    void BeginOpenDevice();
+    void FinishOpenDevice();
     // The WAV of --audio-out could not be written (a full disk); Close says why.
     bool RecordingFailed() const { return _recording.Failed(); }
     // Loopback writing the mix to a 16-bit stereo WAV; returns an error, or empty on success.
@@ -171,10 +180,16 @@ private:
     void PumpStreams();
     void WatchDevice();
     void DropDevice();
+    // The device OpenDevice or FinishOpenDevice got, or why there is none.
+    void UseOpenedDevice(std::unique_ptr<AudioDevice> device, const std::string& error);
+    // Rebuilds on a new device what lives without one: buffers, voices, the listener.
+    void UploadEverything();
 
     AudioMode _mode = AudioMode::Off;
     std::string _deviceName;
     std::unique_ptr<AudioDevice> _device;
+    struct Opened;
+    std::future<std::unique_ptr<Opened>> _opening;  // BeginOpenDevice's, until FinishOpenDevice
     WavWriter _recording;
     double _frameCarry = 0;
     bool _reportedNoVoices = false;

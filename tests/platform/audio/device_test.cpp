@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -115,6 +116,52 @@ TEST_F(DeviceTest, NoBackendMeansSilentWithOneLogLine) {
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+
+// The start opens the device while it loads the content: what was made meanwhile plays on the device
+// once it is taken, and a close while it opens leaves nothing behind.
+TEST_F(DeviceTest, ADeviceOpenedWhileTheContentLoadsTakesWhatWasMadeMeanwhile) {
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            std::vector<std::string> lines;
+            Log::SetEchoToStderr(false);
+            Log::SetListener([&](std::string_view text) { lines.emplace_back(text); });
+            AudioSystem& audio = AudioSystem::Current();
+            std::vector<std::string> problems;
+            audio.BeginOpenDevice();
+            if (audio.Mode() != AudioMode::Off) problems.push_back("not off while opening");
+            SourceId source = audio.CreateSource();
+            audio.SetClip(source, audio.AddClip("tone", test::Sine(441, 2.0)));
+            audio.SetLoop(source, true);
+            audio.Play(source);
+            audio.Advance(0.5);
+            audio.FinishOpenDevice();
+            if (audio.Mode() != AudioMode::Device) problems.push_back("not in device mode once finished");
+            if (!audio.IsPlaying(source)) problems.push_back("the source made meanwhile stopped");
+            if (std::abs(audio.PlaybackTime(source) - 0.5) > 1e-6)
+                problems.push_back("the source's time moved: " + std::to_string(audio.PlaybackTime(source)));
+            if (!audio.SetPaused(true) || !audio.SetPaused(false)) problems.push_back("the device cannot pause");
+            // A second finish has nothing to take.
+            audio.FinishOpenDevice();
+            if (audio.Mode() != AudioMode::Device || !audio.IsPlaying(source))
+                problems.push_back("a second finish changed the device");
+            if (!lines.empty()) problems.push_back("a chosen backend logged: " + lines[0]);
+
+            audio.BeginOpenDevice();
+            audio.Close();
+            if (audio.Mode() != AudioMode::Off || audio.IsSource(source))
+                problems.push_back("a close while opening kept something");
+            audio.FinishOpenDevice();
+            if (audio.Mode() != AudioMode::Off) problems.push_back("the dropped device was taken after all");
+            audio.OpenDevice();
+            if (audio.Mode() != AudioMode::Device) problems.push_back("no device opens after the close");
+            audio.Close();
+            std::fprintf(stderr, "done\n");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "done");
 }
 
 }  // namespace
