@@ -214,6 +214,29 @@ ColliderState* PhysicsWorldImpl::ColliderOf(const btCollisionObject* object, int
     return body->parts[static_cast<std::size_t>(childIndex)];
 }
 
+bool QueryPasses(const btBroadphaseProxy* proxy, int mask, bool hitTriggers) {
+    if ((proxy->m_collisionFilterGroup & mask) == 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return hitTriggers || object->hasContactResponse();
+}
+
+bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers) {
+    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseSettings && settings.queriesHitTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const RayCallback& callback, float maxDistance) const {
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = ColliderOf(callback.m_collisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
 // --- joining and leaving ---
 
 bool PhysicsWorldImpl::WantsInWorld(const Collider& collider) const {
