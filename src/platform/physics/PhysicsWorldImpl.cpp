@@ -123,6 +123,7 @@ int PhysicsWorldImpl::GroupOf(const SceneObject& object) const {
 // --- registration ---
 
 void PhysicsWorldImpl::Add(Collider& collider) {
+    _listsStale = true;
     auto state = std::make_unique<ColliderState>();
     state->collider = &collider;
     _colliders[collider._serial] = std::move(state);
@@ -130,6 +131,7 @@ void PhysicsWorldImpl::Add(Collider& collider) {
 }
 
 void PhysicsWorldImpl::Remove(Collider& collider) {
+    _listsStale = true;
     auto it = _colliders.find(collider._serial);
     if (it == _colliders.end()) return;
     Leave(*it->second);
@@ -138,6 +140,7 @@ void PhysicsWorldImpl::Remove(Collider& collider) {
 }
 
 void PhysicsWorldImpl::Add(RigidBody& body) {
+    _listsStale = true;
     auto state = std::make_unique<BodyState>();
     state->body = &body;
     _bodies[body._serial] = std::move(state);
@@ -149,6 +152,7 @@ void PhysicsWorldImpl::Add(RigidBody& body) {
 }
 
 void PhysicsWorldImpl::Remove(RigidBody& body) {
+    _listsStale = true;
     auto it = _bodies.find(body._serial);
     if (it == _bodies.end()) return;
     BodyState& state = *it->second;
@@ -168,6 +172,7 @@ void PhysicsWorldImpl::Remove(RigidBody& body) {
 }
 
 void PhysicsWorldImpl::Add(Joint& joint) {
+    _listsStale = true;
     auto state = std::make_unique<JointState>();
     state->joint = &joint;
     _joints[joint._serial] = std::move(state);
@@ -175,6 +180,7 @@ void PhysicsWorldImpl::Add(Joint& joint) {
 }
 
 void PhysicsWorldImpl::Remove(Joint& joint) {
+    _listsStale = true;
     auto it = _joints.find(joint._serial);
     if (it == _joints.end()) return;
     if (it->second->constraint) _world->removeConstraint(it->second->constraint.get());
@@ -244,6 +250,7 @@ bool PhysicsWorldImpl::WantsInWorld(const Collider& collider) const {
 }
 
 void PhysicsWorldImpl::Join(ColliderState& state) {
+    _listsStale = true;
     Collider& collider = *state.collider;
     RigidBody* owner = collider.AttachedRigidBody();
     BodyState* body = owner ? FindBody(*owner) : nullptr;
@@ -285,6 +292,7 @@ void PhysicsWorldImpl::Join(ColliderState& state) {
 }
 
 void PhysicsWorldImpl::Leave(ColliderState& state) {
+    _listsStale = true;
     if (state.object) {
         _world->removeCollisionObject(state.object.get());
         state.object.reset();
@@ -312,6 +320,7 @@ void PhysicsWorldImpl::RemoveConstraintsOf(const BodyState* state) {
 }
 
 void PhysicsWorldImpl::RemoveBodyFromWorld(BodyState& state) {
+    _listsStale = true;
     RemoveConstraintsOf(&state);
     if (state.inWorld) _world->removeRigidBody(state.rb.get());
     state.inWorld = false;
@@ -357,6 +366,7 @@ void PhysicsWorldImpl::ApplyBodySettings(BodyState& state) {
 }
 
 void PhysicsWorldImpl::RebuildBody(BodyState& state) {
+    _listsStale = true;
     state.dirty = false;
     RemoveBodyFromWorld(state);
     RigidBody& body = *state.body;
@@ -405,6 +415,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& state) {
 }
 
 void PhysicsWorldImpl::ChangeBodyType(RigidBody& body) {
+    _listsStale = true;
     BodyState* state = FindBody(body);
     if (!state) return;
     if (!state->inWorld) {
@@ -461,6 +472,16 @@ void PhysicsWorldImpl::Prepare() {
 }
 
 void PhysicsWorldImpl::SyncAll() {
+    const std::uint64_t switches = Component::Switches();
+    if (!_pending && !_listsStale && switches == _seenSwitches) {
+        // Bullet reads it at the start of the step and derives the body's velocity from the move.
+        for (BodyState* state : _kinematic)
+            if (state->body->bodyType == BodyType::Kinematic)
+                state->motion->setWorldTransform(ObjectWorld(state->body->Object()));
+        for (ColliderState* state : _riders) PlaceTrigger(*state);
+        return;
+    }
+    _seenSwitches = switches;
     _pending = true;
     Prepare();
     for (auto& [serial, state] : _bodies) {
@@ -471,7 +492,6 @@ void PhysicsWorldImpl::SyncAll() {
             _pending = true;
         }
         if (state->inWorld && state->body->bodyType == BodyType::Kinematic) {
-            // Bullet reads it at the start of the step and derives the body's velocity from the move.
             state->motion->setWorldTransform(ObjectWorld(state->body->Object()));
         }
     }
@@ -480,6 +500,13 @@ void PhysicsWorldImpl::SyncAll() {
         _pending = false;
         SyncJoints();
     }
+    _kinematic.clear();
+    _riders.clear();
+    for (auto& [serial, state] : _bodies)
+        if (state->inWorld && state->body->bodyType == BodyType::Kinematic) _kinematic.push_back(state.get());
+    for (auto& [serial, state] : _colliders)
+        if (state->object && state->body) _riders.push_back(state.get());
+    _listsStale = false;
 }
 
 void PhysicsWorldImpl::SyncJoints() {
@@ -527,6 +554,7 @@ void PhysicsWorldImpl::WriteBack() {
 }
 
 void PhysicsWorldImpl::Rebuild() {
+    _listsStale = true;
     struct Kept {
         BodyState* state;
         btVector3 linear, angular;

@@ -149,6 +149,14 @@ private:
     std::map<std::uint64_t, std::unique_ptr<JointState>> _joints;
     std::map<PairKey, PairTouch> _touching;
     bool _pending = false;  // something waits for Prepare
+    // What a step places from its objects, as of the last full walk over bodies and colliders: kinematic
+    // bodies in the world and triggers riding on bodies, in creation order. A step walks everything
+    // again when a collider, body or joint came, went or changed, or an enabled flag or an object's
+    // activity switched since (Component::Switches).
+    std::vector<BodyState*> _kinematic;
+    std::vector<ColliderState*> _riders;
+    bool _listsStale = true;
+    std::uint64_t _seenSwitches = ~std::uint64_t{0};
 };
 
 // Serials of creation, shared by colliders, bodies and joints.
