@@ -42,10 +42,13 @@ GroundMemory::Ground GroundMemory::At(float distance, const Look& look) {
     for (auto a = first; a != last; ++a) {
         if (glm::distance(a->point, point) <= kSame) return a->ground;
     }
+    // Pairs with one end at or before the point and the other at or after it, in that order: the seen
+    // points are in order along the line, so those past the point start at one place.
+    const auto after = std::lower_bound(first, last, distance, [](const Seen& seen, float along) { return seen.along < along; });
     for (auto a = first; a != last; ++a) {
         if (a->along > distance) break;
-        for (auto b = a + 1; b != last; ++b) {
-            if (b->along < distance || b->ground != a->ground) continue;
+        for (auto b = std::max(a + 1, after); b != last; ++b) {
+            if (b->ground != a->ground) continue;
             if (glm::distance(a->point, b->point) <= kSpan && DistanceToSegment(point, a->point, b->point) <= kSlack)
                 return a->ground;
         }
