@@ -133,13 +133,16 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     // A new character is a new level: what was learnt about the last one's goo and prompts is done with.
     if (_runner.Get() != &runner) {
         _runner = &runner;
+        _body = nullptr;
         _tutorial = AutoplayTutorial{};
         _track.clear();
         _ground.Forget();
         _solidUntil = -1e9;
         _airborne = _dived = false;
     }
-    const PlayerPhysics* body = runner.GetComponentInChildren<PlayerPhysics>();
+    // The level's body stays while its character does: looked up once.
+    if (!_body) _body = runner.GetComponentInChildren<PlayerPhysics>();
+    const PlayerPhysics* body = _body.Get();
     if (!body) return seen;
     seen.runner = true;
     seen.onSurface = body->IsOnSurface();
