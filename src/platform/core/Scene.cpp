@@ -166,7 +166,10 @@ void Scene::Frame(double realFrameTime) {
         if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFrame();
             // The component may be gone now; its slot says so.
-            if (_frameHooks[i] && component->_noFrameHook) _frameHooks[i] = nullptr;
+            if (_frameHooks[i] && component->_noFrameHook) {
+                _frameHooks[i] = nullptr;
+                _holes = true;
+            }
         }
     }
 
@@ -185,7 +188,10 @@ void Scene::FixedStep() {
         Component* component = _fixedHooks[i];
         if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFixedStep();
-            if (_fixedHooks[i] && component->_noFixedStepHook) _fixedHooks[i] = nullptr;
+            if (_fixedHooks[i] && component->_noFixedStepHook) {
+                _fixedHooks[i] = nullptr;
+                _holes = true;
+            }
         }
     }
     _tweens.Advance(TimeMode::Fixed, static_cast<float>(Time::kFixedStep));
@@ -210,6 +216,7 @@ void Scene::DestroyComponent(Component& component) {
     if (component._created) component.OnDestroyed();
     _routines.StopAll(&component);
     component.EndLifetime();
+    _holes = true;
     std::replace(_live.begin(), _live.end(), &component, static_cast<Component*>(nullptr));
     std::replace(_frameHooks.begin(), _frameHooks.end(), &component, static_cast<Component*>(nullptr));
     std::replace(_fixedHooks.begin(), _fixedHooks.end(), &component, static_cast<Component*>(nullptr));
@@ -271,10 +278,13 @@ void Scene::FlushDestruction() {
             if (SceneObject* object = ref.Get()) DestroyObject(*object);
         }
     }
-    std::erase(_live, nullptr);
-    std::erase(_frameHooks, nullptr);
-    std::erase(_fixedHooks, nullptr);
-    std::erase(_firstEnabledQueue, nullptr);
+    if (_holes) {
+        std::erase(_live, nullptr);
+        std::erase(_frameHooks, nullptr);
+        std::erase(_fixedHooks, nullptr);
+        std::erase(_firstEnabledQueue, nullptr);
+        _holes = false;
+    }
     _graveComponents.clear();
     _graveObjects.clear();
 }

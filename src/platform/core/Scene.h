@@ -117,6 +117,7 @@ private:
     // then no longer visit.
     std::vector<Component*> _frameHooks;
     std::vector<Component*> _fixedHooks;
+    bool _holes = false;  // one of the lists above has a null slot to sweep out at the flush
     std::vector<Component*> _firstEnabledQueue;
     std::vector<Ref<SceneObject>> _pendingDestroy;
     struct TimedDestroy {
