@@ -81,11 +81,14 @@ std::optional<RaycastHit> QueryRegion::Raycast(glm::vec3 origin, glm::vec3 direc
     fromTransform.setOrigin(from);
     toTransform.setIdentity();
     toTransform.setOrigin(to);
+    const int layers = std::bit_cast<int>(mask);
     for (const btDbvtNode* leaf : _candidates) {
-        if (!cull.Passes(*leaf)) continue;
+        const auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        // A layer outside the mask is refused below anyway; it is the cheapest test, so it goes first.
+        if ((proxy->m_collisionFilterGroup & layers) == 0 || !cull.Passes(*leaf)) continue;
         // What btCollisionWorld's ray callback does with each leaf its walk lets through.
         if (callback.m_closestHitFraction == 0) break;
-        auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
         btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
                                         object->getWorldTransform(), callback);
