@@ -200,7 +200,9 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         const glm::vec3 low = up * (-kProbeDepth + kProbeLift - kRegionRoom);
         const glm::vec3 high = up * (kProbeLift + kRegionRoom);
         glm::vec3 min = feet, max = feet;
-        for (const glm::vec3 along : {-ahead * kRegionRoom, ahead * (kReach + kRegionRoom)})
+        // The wide look's ball reaches its radius beyond the rays' ends.
+        const float past = kWideLookRadius + kRegionRoom;
+        for (const glm::vec3 along : {-ahead * past, ahead * (kReach + past)})
             for (const glm::vec3 aside : {-side, side})
                 for (const glm::vec3 height : {low, high}) {
                     min = glm::min(min, feet + along + aside + height);
@@ -213,7 +215,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     std::vector<std::pair<float, float>> parts;  // distance, top
     // One wide look first, as an eye takes in the road: the close looks only when something stands there.
     const bool something =
-        world.SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
+        region->SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
             .has_value();
     // Parts farther than kBarrierDepth past the nearest are not counted, so once one is seen the other
     // looks need not reach beyond that.

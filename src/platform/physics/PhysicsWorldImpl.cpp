@@ -243,6 +243,19 @@ std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const RayCallback& callback, f
     return hit;
 }
 
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const SweepCallback& callback, float maxDistance) const {
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = ColliderOf(callback.m_hitCollisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
 // --- joining and leaving ---
 
 bool PhysicsWorldImpl::WantsInWorld(const Collider& collider) const {

@@ -78,6 +78,25 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     int childIndex = -1;
 };
 
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
+        : ClosestConvexResultCallback(from, to), hitTriggers(hitTriggers) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryPasses(proxy, m_collisionFilterMask, hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        // What the sphere already overlaps at the start is not in its way.
+        if (result.m_hitFraction <= 0) return m_closestHitFraction;
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    bool hitTriggers;
+    int childIndex = -1;
+};
+
 class PhysicsWorldImpl {
 public:
     PhysicsWorldImpl(PhysicsWorld& owner, const PhysicsSettings& settings);
@@ -112,6 +131,7 @@ public:
     ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;
     // What a finished ray query found, as gameplay reads it.
     std::optional<RaycastHit> HitOf(const RayCallback& callback, float maxDistance) const;
+    std::optional<RaycastHit> HitOf(const SweepCallback& callback, float maxDistance) const;
     // Joins, leaves or rebuilds wait for the next Prepare.
     bool Pending() const { return _pending; }
 

@@ -1,4 +1,4 @@
-// Many rays cast inside one box at one moment, as the autoplayer's look ahead casts them: the
+// Many rays (and sphere casts) cast inside one box at one moment, as the autoplayer's look ahead casts them: the
 // broadphase is walked once for the box, and each ray then tries only the colliders found there, in the
 // order a lone PhysicsWorld::Raycast meets them, so every answer is the one Raycast gives, ties included.
 #pragma once
@@ -27,6 +27,11 @@ public:
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       LayerMask mask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::UseSettings) const;
+
+    // PhysicsWorld::SphereCast's answer, bit for bit, likewise.
+    std::optional<RaycastHit> SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                         LayerMask mask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::UseSettings) const;
 
     std::size_t CandidateCount() const { return _candidates.size(); }
 

@@ -88,6 +88,30 @@ TEST(QueryRegion, EveryRayInTheBoxGetsTheWorldsAnswerBitForBit) {
     EXPECT_GT(hits, 500) << "the rays are meant to meet the road, the goo, the barrier and the falling box";
 }
 
+TEST(QueryRegion, EverySphereCastInTheBoxGetsTheWorldsAnswerBitForBit) {
+    Road road;
+    PhysicsWorld& world = road.World();
+    const QueryRegion region(world, {-4, -4, -3}, {4, 4, 18});
+    int hits = 0;
+    for (float x : {-1.0f, 0.0f, 0.6f})
+        for (float y : {0.3f, 1.1f, 1.8f})
+            for (float radius : {0.2f, 0.6f, 1.2f})
+                for (const LayerMask mask : {kAllLayers, world.Mask({"Default"})}) {
+                    const glm::vec3 origin(x, y, 0), ahead(0, 0, 1);
+                    const auto expected = world.SphereCast(origin, radius, ahead, 12, mask, QueryTriggers::Ignore);
+                    const auto actual = region.SphereCast(origin, radius, ahead, 12, mask, QueryTriggers::Ignore);
+                    const std::string where = "from (" + std::to_string(x) + ", " + std::to_string(y) +
+                                              "), radius " + std::to_string(radius);
+                    ASSERT_EQ(Describe(actual), Describe(expected)) << where;
+                    if (!expected) continue;
+                    ++hits;
+                    EXPECT_EQ(actual->distance, expected->distance) << where;
+                    EXPECT_EQ(actual->point, expected->point) << where;
+                    EXPECT_EQ(actual->normal, expected->normal) << where;
+                }
+    EXPECT_GT(hits, 20) << "the balls are meant to meet the barrier, the falling box and the road";
+}
+
 TEST(QueryRegion, ARayThatLeavesTheBoxIsCastInTheWholeWorld) {
     Road road;
     PhysicsWorld& world = road.World();
