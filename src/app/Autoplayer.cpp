@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/QueryRegion.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerLifecycle.h"
 #include "player/PlayerPhysics.h"
@@ -68,6 +69,8 @@ constexpr int kMostPassThrough = 6;   // triggers a look goes through before it 
 constexpr double kSpeedWindow = 0.1;  // the character's speed is taken over this long
 // How much nearer than what a decision acts on a sight must keep everything for the next look to glance.
 constexpr float kQuietMargin = 2.0f;
+// Room around the full look's rays in the box it takes in at once.
+constexpr float kRegionRoom = 0.5f;
 
 // Far from still: the body moves in fixed steps, so a frame may well show it where the last one did.
 bool Moving(const AutoplayTutorial::Sight& seen) { return seen.stillFor < AutoplayTutorial::kStillFor / 2; }
@@ -75,14 +78,14 @@ bool Moving(const AutoplayTutorial::Sight& seen) { return seen.stillFor < Autopl
 float Horizontal(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 // The first collider along the ray whose object carries T, looking through other triggers.
-template <class T>
-std::optional<RaycastHit> FirstWith(PhysicsWorld& world, glm::vec3 origin, glm::vec3 direction, float length,
+template <class T, class Eye>
+std::optional<RaycastHit> FirstWith(Eye& eye, glm::vec3 origin, glm::vec3 direction, float length,
                                     LayerMask mask, QueryTriggers triggers) {
     float travelled = 0;
     for (int i = 0; i < kMostPassThrough && travelled < length; ++i) {
-        auto hit = world.Raycast(origin + direction * travelled, direction, length - travelled, mask, triggers);
+        auto hit = eye.Raycast(origin + direction * travelled, direction, length - travelled, mask, triggers);
         if (!hit) return std::nullopt;
-        if (hit->collider && hit->collider->Object().GetComponent<T>()) {
+        if (hit->collider && hit->collider->Object().template GetComponent<T>()) {
             hit->distance += travelled;
             return hit;
         }
@@ -130,13 +133,16 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     // A new character is a new level: what was learnt about the last one's goo and prompts is done with.
     if (_runner.Get() != &runner) {
         _runner = &runner;
+        _body = nullptr;
         _tutorial = AutoplayTutorial{};
         _track.clear();
         _ground.Forget();
         _solidUntil = -1e9;
         _airborne = _dived = false;
     }
-    const PlayerPhysics* body = runner.GetComponentInChildren<PlayerPhysics>();
+    // The level's body stays while its character does: looked up once.
+    if (!_body) _body = runner.GetComponentInChildren<PlayerPhysics>();
+    const PlayerPhysics* body = _body.Get();
     if (!body) return seen;
     seen.runner = true;
     seen.onSurface = body->IsOnSurface();
@@ -163,17 +169,24 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     const LayerMask surface = world.Mask({"Surface"});
     const LayerMask open = world.Mask({"Default"});
     static_assert(kProbes * kProbeSpacing <= kReach && kProbeDepth < kReach);
-    const GroundMemory::Look look = [&](glm::vec2 point) {
-        const glm::vec3 origin(point.x, feet.y + kProbeLift, point.y);
-        // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants. So
-        // goo is looked for only where no road is.
-        if (world.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore)) return Ground::Road;
-        const auto goo =
-            FirstWith<OobleckSimulation>(world, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
-        return goo ? Ground::Pool : Ground::None;
+    // The full look's rays all lie in one box ahead: once it is taken in, they look only there.
+    std::optional<QueryRegion> region;
+    const auto groundAt = [&](float distance) {
+        const GroundMemory::Look look = [&](glm::vec2 point) {
+            const glm::vec3 origin(point.x, feet.y + kProbeLift, point.y);
+            // Goo over a floor within reach is a tub in the road: run into it, as the first lesson wants.
+            // So goo is looked for only where no road is.
+            const auto probe = [&](auto& eye) {
+                if (eye.Raycast(origin, -up, kProbeDepth, surface, QueryTriggers::Ignore)) return Ground::Road;
+                const auto goo =
+                    FirstWith<OobleckSimulation>(eye, origin, -up, kProbeDepth, open, QueryTriggers::Collide);
+                return goo ? Ground::Pool : Ground::None;
+            };
+            return region ? probe(*region) : probe(world);
+        };
+        return _ground.At(distance, look);
     };
     _ground.Begin({feet.x, feet.z}, {ahead.x, ahead.z});
-    const auto groundAt = [&](float distance) { return _ground.At(distance, look); };
     seen.under = groundAt(0);
     // In the air only the landing matters; the road ahead is looked at again once it is down.
     if (!seen.onSurface) return seen;
@@ -182,12 +195,27 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         glanced = true;
         return seen;
     }
+    {
+        const glm::vec3 side = across * (kBarrierSides[std::size(kBarrierSides) - 1] + kRegionRoom);
+        const glm::vec3 low = up * (-kProbeDepth + kProbeLift - kRegionRoom);
+        const glm::vec3 high = up * (kProbeLift + kRegionRoom);
+        glm::vec3 min = feet, max = feet;
+        // The wide look's ball reaches its radius beyond the rays' ends.
+        const float past = kWideLookRadius + kRegionRoom;
+        for (const glm::vec3 along : {-ahead * past, ahead * (kReach + past)})
+            for (const glm::vec3 aside : {-side, side})
+                for (const glm::vec3 height : {low, high}) {
+                    min = glm::min(min, feet + along + aside + height);
+                    max = glm::max(max, feet + along + aside + height);
+                }
+        region.emplace(world, min, max);
+    }
     for (int i = 0; i < kProbes; ++i)
         seen.ground[static_cast<std::size_t>(i)] = groundAt(kProbeSpacing * static_cast<float>(i + 1));
     std::vector<std::pair<float, float>> parts;  // distance, top
     // One wide look first, as an eye takes in the road: the close looks only when something stands there.
     const bool something =
-        world.SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
+        region->SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
             .has_value();
     // Parts farther than kBarrierDepth past the nearest are not counted, so once one is seen the other
     // looks need not reach beyond that.
@@ -195,7 +223,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     for (float side : something ? std::span(kBarrierSides) : std::span<const float>()) {
         for (std::size_t h = 0; h < std::size(kBarrierHeights); ++h) {
             const glm::vec3 origin = feet + across * side + up * kBarrierHeights[h];
-            if (const auto hit = FirstWith<SimpleBarrier>(world, origin, ahead, reach, open, QueryTriggers::Ignore)) {
+            if (const auto hit = FirstWith<SimpleBarrier>(*region, origin, ahead, reach, open, QueryTriggers::Ignore)) {
                 parts.emplace_back(hit->distance, kBarrierTops[h]);
                 reach = std::min(reach, hit->distance + kBarrierDepth + kProbeSpacing);
             }
@@ -212,7 +240,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         }
         seen.barrier = nearest;
     }
-    if (const auto hit = FirstWith<GlassPanel>(world, feet + up * 1.4f, ahead, kReach, open, QueryTriggers::Collide))
+    if (const auto hit = FirstWith<GlassPanel>(*region, feet + up * 1.4f, ahead, kReach, open, QueryTriggers::Collide))
         seen.pane = hit->distance;
     return seen;
 }

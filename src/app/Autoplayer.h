@@ -24,6 +24,7 @@ namespace oob {
 
 class Scene;
 class PlayerLifecycle;
+class PlayerPhysics;
 
 class Autoplayer {
 public:
@@ -121,6 +122,7 @@ private:
     double _shownSince = 0;
     AutoplayTutorial _tutorial;
     Ref<PlayerLifecycle> _runner;  // the character of the level being played
+    Ref<PlayerPhysics> _body;      // and its body
     Plan _plan;
     bool _dived = false;           // the jump in the air ended in a dive
     bool _airborne = false;        // the last sight acted on showed the character off the ground

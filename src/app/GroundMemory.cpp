@@ -1,11 +1,15 @@
 #include "app/GroundMemory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <utility>
 
 namespace oob {
 namespace {
+
+// Far more than the rounding of a distance along the line, far less than any spacing that matters.
+constexpr float kRounding = 1e-3f;
 
 float DistanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     const glm::vec2 ab = b - a;
@@ -39,13 +43,20 @@ GroundMemory::Ground GroundMemory::At(float distance, const Look& look) {
                                         [](const Seen& seen, float along) { return seen.along < along; });
     auto last = first;
     while (last != _seen.end() && last->along <= distance + kSpan) ++last;
+    // Two points are at least as far apart as their distances along the line are (give or take the
+    // rounding of those, far below kRounding): points farther along than that are passed by unmeasured.
     for (auto a = first; a != last; ++a) {
+        if (std::abs(a->along - distance) > kSame + kRounding) continue;
         if (glm::distance(a->point, point) <= kSame) return a->ground;
     }
+    // Pairs with one end at or before the point and the other at or after it, in that order: the seen
+    // points are in order along the line, so those past the point start at one place.
+    const auto after = std::lower_bound(first, last, distance, [](const Seen& seen, float along) { return seen.along < along; });
     for (auto a = first; a != last; ++a) {
         if (a->along > distance) break;
-        for (auto b = a + 1; b != last; ++b) {
-            if (b->along < distance || b->ground != a->ground) continue;
+        for (auto b = std::max(a + 1, after); b != last; ++b) {
+            if (b->along - a->along > kSpan + kRounding) break;
+            if (b->ground != a->ground) continue;
             if (glm::distance(a->point, b->point) <= kSpan && DistanceToSegment(point, a->point, b->point) <= kSlack)
                 return a->ground;
         }

@@ -43,6 +43,7 @@ void FluidSurface::OnFirstEnabled() {
     const glm::vec3 poolScale = Object().Parent() ? Object().Parent()->LocalScale() : glm::vec3(1);
     _pointCount = {_widthPointsCount, FluidSurfaceMesh::RowCount(poolScale, _widthPointsCount)};
     _pointsCurrent = FluidSurfaceMesh::StartPoints(_pointCount.x, _pointCount.y);
+    _bufferHoldsPoints = false;
 
     if (!_meshFilter) return;
     FluidSurfaceMesh::Build(*_meshFilter->EditCustomMesh(), _pointsCurrent, _pointCount.x, _pointCount.y);
@@ -93,7 +94,7 @@ void FluidSurface::RunKernel() {
     if (!EnsureKernel()) return;
     const glm::vec3 contact = _contactPoint->WorldPosition();
     const SceneObject* pool = Object().Parent();
-    _shaderBuffer->SetData(_pointsCurrent);
+    if (!_bufferHoldsPoints) _shaderBuffer->SetData(_pointsCurrent);
     _program->SetBuffer(_kernelIndex, "Verticles", *_shaderBuffer);
     _program->SetInt("RowCount", _pointCount.y);
     _program->SetVector("ContactPoint", glm::vec4(Object().InverseTransformPoint(contact), 0));
@@ -103,6 +104,7 @@ void FluidSurface::RunKernel() {
     _program->SetFloat("DeltaHeight", Object().WorldPosition().y - contact.y);
     if (_program->Dispatch(_kernelIndex, GroupCount(BufferSize(), _threadGroupSize))) ++_dispatches;
     _shaderBuffer->GetData(_pointsCurrent);
+    _bufferHoldsPoints = true;
 }
 
 Tween FluidSurface::StartWaveTween(float from, float to) {

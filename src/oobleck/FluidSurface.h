@@ -111,6 +111,9 @@ private:
     std::unique_ptr<ComputeBuffer> _shaderBuffer;
     bool _kernelFailed = false;
     bool _meshStale = false;  // the points moved while mesh updates were off
+    // The buffer holds _pointsCurrent as the last dispatch left them, so the next one need not send
+    // them again. Whatever else writes the points clears it.
+    bool _bufferHoldsPoints = false;
     Tween _colorTween;
     std::uint64_t _dispatches = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 
 namespace oob {
@@ -37,7 +38,14 @@ public:
 
     // Per-frame and fixed-step hooks run only while enabled; the other hooks do not care.
     bool IsEnabled() const { return _enabled; }
-    void SetEnabled(bool enabled) { _enabled = enabled; }
+    void SetEnabled(bool enabled) {
+        if (enabled != _enabled) NoteSwitch();
+        _enabled = enabled;
+    }
+    // Counts changes of any component's enabled flag and of any object's activity, so that a walk over
+    // many of them (the physics world's, each step) can tell that nothing changed since it last looked.
+    static std::uint64_t Switches() { return _switches; }
+    static void NoteSwitch() { ++_switches; }
 
     // Lower runs earlier among the creation steps of one build; the data initializer uses it.
     virtual int CreationOrder() const { return 0; }
@@ -70,6 +78,7 @@ private:
     friend class SceneObject;
     SceneObject* _object;
     bool _enabled = true;
+    static inline std::uint64_t _switches = 0;
     bool _created = false;
     bool _firstEnabledQueued = false;
     bool _firstEnabledDone = false;

@@ -84,6 +84,8 @@ void Scene::Attach(std::unique_ptr<Component>& component) {
 void Scene::RunCreation(Component& component) {
     component._created = true;
     _live.push_back(&component);
+    _frameHooks.push_back(&component);
+    _fixedHooks.push_back(&component);
     // Queued before the hook runs, so objects it builds come after it: parent first.
     QueueFirstEnabled(component);
     component.OnCreated();
@@ -158,12 +160,16 @@ void Scene::Frame(double realFrameTime) {
         if (_fixedAccumulator >= Time::kFixedStep) _fixedAccumulator = std::fmod(_fixedAccumulator, Time::kFixedStep);
     }
 
-    const std::size_t count = _live.size();
+    const std::size_t count = _frameHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* component = _live[i];
-        if (component && !component->_noFrameHook && component->_firstEnabledDone && component->_enabled &&
-            component->Object().ActiveInHierarchy()) {
+        Component* component = _frameHooks[i];
+        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFrame();
+            // The component may be gone now; its slot says so.
+            if (_frameHooks[i] && component->_noFrameHook) {
+                _frameHooks[i] = nullptr;
+                _holes = true;
+            }
         }
     }
 
@@ -177,12 +183,15 @@ void Scene::FixedStep() {
     _time.inFixedStep = true;
     const double frameDelta = _time.deltaTime;
     _time.deltaTime = Time::kFixedStep;
-    const std::size_t count = _live.size();
+    const std::size_t count = _fixedHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* component = _live[i];
-        if (component && !component->_noFixedStepHook && component->_firstEnabledDone && component->_enabled &&
-            component->Object().ActiveInHierarchy()) {
+        Component* component = _fixedHooks[i];
+        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFixedStep();
+            if (_fixedHooks[i] && component->_noFixedStepHook) {
+                _fixedHooks[i] = nullptr;
+                _holes = true;
+            }
         }
     }
     _tweens.Advance(TimeMode::Fixed, static_cast<float>(Time::kFixedStep));
@@ -207,7 +216,10 @@ void Scene::DestroyComponent(Component& component) {
     if (component._created) component.OnDestroyed();
     _routines.StopAll(&component);
     component.EndLifetime();
+    _holes = true;
     std::replace(_live.begin(), _live.end(), &component, static_cast<Component*>(nullptr));
+    std::replace(_frameHooks.begin(), _frameHooks.end(), &component, static_cast<Component*>(nullptr));
+    std::replace(_fixedHooks.begin(), _fixedHooks.end(), &component, static_cast<Component*>(nullptr));
     std::replace(_firstEnabledQueue.begin(), _firstEnabledQueue.end(), &component, static_cast<Component*>(nullptr));
     for (auto& queue : _builds) std::erase(queue, &component);
     auto& owned = component.Object()._components;
@@ -266,8 +278,13 @@ void Scene::FlushDestruction() {
             if (SceneObject* object = ref.Get()) DestroyObject(*object);
         }
     }
-    std::erase(_live, nullptr);
-    std::erase(_firstEnabledQueue, nullptr);
+    if (_holes) {
+        std::erase(_live, nullptr);
+        std::erase(_frameHooks, nullptr);
+        std::erase(_fixedHooks, nullptr);
+        std::erase(_firstEnabledQueue, nullptr);
+        _holes = false;
+    }
     _graveComponents.clear();
     _graveObjects.clear();
 }

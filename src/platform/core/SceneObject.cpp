@@ -28,6 +28,7 @@ void SceneObject::Moved() {
 }
 
 void SceneObject::ActivityChanged() {
+    Component::NoteSwitch();
     if (_activityStale) return;
     _activityStale = true;
     for (const auto& child : _children) child->ActivityChanged();

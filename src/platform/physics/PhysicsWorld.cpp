@@ -9,54 +9,6 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace oob {
-namespace {
-
-constexpr float kLongestQuery = 1e6f;
-
-bool Passes(const btBroadphaseProxy* proxy, int mask, bool hitTriggers) {
-    if ((proxy->m_collisionFilterGroup & mask) == 0) return false;
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return hitTriggers || object->hasContactResponse();
-}
-
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
-        : ClosestRayResultCallback(from, to), hitTriggers(hitTriggers) {
-        m_collisionFilterGroup = -1;
-        m_collisionFilterMask = mask;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Passes(proxy, m_collisionFilterMask, hitTriggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    bool hitTriggers;
-    int childIndex = -1;
-};
-
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
-        : ClosestConvexResultCallback(from, to), hitTriggers(hitTriggers) {
-        m_collisionFilterGroup = -1;
-        m_collisionFilterMask = mask;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Passes(proxy, m_collisionFilterMask, hitTriggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        // What the sphere already overlaps at the start is not in its way.
-        if (result.m_hitFraction <= 0) return m_closestHitFraction;
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    bool hitTriggers;
-    int childIndex = -1;
-};
-
-}  // namespace
-
 PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
     if (PhysicsWorld* world = scene.FindService<PhysicsWorld>()) return *world;
     PhysicsWorld& world = scene.AddService(std::make_unique<PhysicsWorld>(scene, PhysicsSettings::Project()));
@@ -92,9 +44,6 @@ void PhysicsWorld::Step() {
     _impl->CollectAndDispatch();
 }
 
-static bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers) {
-    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseSettings && settings.queriesHitTriggers);
-}
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                 LayerMask mask, QueryTriggers triggers) {
@@ -106,16 +55,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     const btVector3 to = ToBt(origin + direction / length * maxDistance);
     RayCallback callback(from, to, std::bit_cast<int>(mask), HitsTriggers(_settings, triggers));
     _impl->World().rayTest(from, to, callback);
-    if (!callback.hasHit()) return std::nullopt;
-    ColliderState* state = _impl->ColliderOf(callback.m_collisionObject, callback.childIndex);
-    if (!state) return std::nullopt;
-    RaycastHit hit;
-    hit.point = ToGlm(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
-    hit.collider = state->collider;
-    hit.body = state->body ? state->body->body : nullptr;
-    return hit;
+    return _impl->HitOf(callback, maxDistance);
 }
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
@@ -130,16 +70,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
     SweepCallback callback(from, to, std::bit_cast<int>(mask), HitsTriggers(_settings, triggers));
     const btQuaternion none(0, 0, 0, 1);
     _impl->World().convexSweepTest(&sphere, btTransform(none, from), btTransform(none, to), callback);
-    if (!callback.hasHit()) return std::nullopt;
-    ColliderState* state = _impl->ColliderOf(callback.m_hitCollisionObject, callback.childIndex);
-    if (!state) return std::nullopt;
-    RaycastHit hit;
-    hit.point = ToGlm(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
-    hit.collider = state->collider;
-    hit.body = state->body ? state->body->body : nullptr;
-    return hit;
+    return _impl->HitOf(callback, maxDistance);
 }
 
 std::uint64_t PhysicsWorld::PoseHash() const { return _impl->PoseHash(); }

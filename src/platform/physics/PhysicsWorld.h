@@ -98,6 +98,7 @@ private:
     friend class RigidBody;
     friend class Joint;
     friend class PhysicsWorldImpl;
+    friend class QueryRegion;
 
     void Add(Collider& collider);
     void Remove(Collider& collider);

@@ -123,6 +123,7 @@ int PhysicsWorldImpl::GroupOf(const SceneObject& object) const {
 // --- registration ---
 
 void PhysicsWorldImpl::Add(Collider& collider) {
+    _listsStale = true;
     auto state = std::make_unique<ColliderState>();
     state->collider = &collider;
     _colliders[collider._serial] = std::move(state);
@@ -130,6 +131,7 @@ void PhysicsWorldImpl::Add(Collider& collider) {
 }
 
 void PhysicsWorldImpl::Remove(Collider& collider) {
+    _listsStale = true;
     auto it = _colliders.find(collider._serial);
     if (it == _colliders.end()) return;
     Leave(*it->second);
@@ -138,6 +140,7 @@ void PhysicsWorldImpl::Remove(Collider& collider) {
 }
 
 void PhysicsWorldImpl::Add(RigidBody& body) {
+    _listsStale = true;
     auto state = std::make_unique<BodyState>();
     state->body = &body;
     _bodies[body._serial] = std::move(state);
@@ -149,6 +152,7 @@ void PhysicsWorldImpl::Add(RigidBody& body) {
 }
 
 void PhysicsWorldImpl::Remove(RigidBody& body) {
+    _listsStale = true;
     auto it = _bodies.find(body._serial);
     if (it == _bodies.end()) return;
     BodyState& state = *it->second;
@@ -168,6 +172,7 @@ void PhysicsWorldImpl::Remove(RigidBody& body) {
 }
 
 void PhysicsWorldImpl::Add(Joint& joint) {
+    _listsStale = true;
     auto state = std::make_unique<JointState>();
     state->joint = &joint;
     _joints[joint._serial] = std::move(state);
@@ -175,6 +180,7 @@ void PhysicsWorldImpl::Add(Joint& joint) {
 }
 
 void PhysicsWorldImpl::Remove(Joint& joint) {
+    _listsStale = true;
     auto it = _joints.find(joint._serial);
     if (it == _joints.end()) return;
     if (it->second->constraint) _world->removeConstraint(it->second->constraint.get());
@@ -214,6 +220,42 @@ ColliderState* PhysicsWorldImpl::ColliderOf(const btCollisionObject* object, int
     return body->parts[static_cast<std::size_t>(childIndex)];
 }
 
+bool QueryPasses(const btBroadphaseProxy* proxy, int mask, bool hitTriggers) {
+    if ((proxy->m_collisionFilterGroup & mask) == 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return hitTriggers || object->hasContactResponse();
+}
+
+bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers) {
+    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseSettings && settings.queriesHitTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const RayCallback& callback, float maxDistance) const {
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = ColliderOf(callback.m_collisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const SweepCallback& callback, float maxDistance) const {
+    if (!callback.hasHit()) return std::nullopt;
+    ColliderState* state = ColliderOf(callback.m_hitCollisionObject, callback.childIndex);
+    if (!state) return std::nullopt;
+    RaycastHit hit;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = state->collider;
+    hit.body = state->body ? state->body->body : nullptr;
+    return hit;
+}
+
 // --- joining and leaving ---
 
 bool PhysicsWorldImpl::WantsInWorld(const Collider& collider) const {
@@ -221,6 +263,7 @@ bool PhysicsWorldImpl::WantsInWorld(const Collider& collider) const {
 }
 
 void PhysicsWorldImpl::Join(ColliderState& state) {
+    _listsStale = true;
     Collider& collider = *state.collider;
     RigidBody* owner = collider.AttachedRigidBody();
     BodyState* body = owner ? FindBody(*owner) : nullptr;
@@ -262,6 +305,7 @@ void PhysicsWorldImpl::Join(ColliderState& state) {
 }
 
 void PhysicsWorldImpl::Leave(ColliderState& state) {
+    _listsStale = true;
     if (state.object) {
         _world->removeCollisionObject(state.object.get());
         state.object.reset();
@@ -289,6 +333,7 @@ void PhysicsWorldImpl::RemoveConstraintsOf(const BodyState* state) {
 }
 
 void PhysicsWorldImpl::RemoveBodyFromWorld(BodyState& state) {
+    _listsStale = true;
     RemoveConstraintsOf(&state);
     if (state.inWorld) _world->removeRigidBody(state.rb.get());
     state.inWorld = false;
@@ -334,6 +379,7 @@ void PhysicsWorldImpl::ApplyBodySettings(BodyState& state) {
 }
 
 void PhysicsWorldImpl::RebuildBody(BodyState& state) {
+    _listsStale = true;
     state.dirty = false;
     RemoveBodyFromWorld(state);
     RigidBody& body = *state.body;
@@ -382,6 +428,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& state) {
 }
 
 void PhysicsWorldImpl::ChangeBodyType(RigidBody& body) {
+    _listsStale = true;
     BodyState* state = FindBody(body);
     if (!state) return;
     if (!state->inWorld) {
@@ -438,6 +485,16 @@ void PhysicsWorldImpl::Prepare() {
 }
 
 void PhysicsWorldImpl::SyncAll() {
+    const std::uint64_t switches = Component::Switches();
+    if (!_pending && !_listsStale && switches == _seenSwitches) {
+        // Bullet reads it at the start of the step and derives the body's velocity from the move.
+        for (BodyState* state : _kinematic)
+            if (state->body->bodyType == BodyType::Kinematic)
+                state->motion->setWorldTransform(ObjectWorld(state->body->Object()));
+        for (ColliderState* state : _riders) PlaceTrigger(*state);
+        return;
+    }
+    _seenSwitches = switches;
     _pending = true;
     Prepare();
     for (auto& [serial, state] : _bodies) {
@@ -448,7 +505,6 @@ void PhysicsWorldImpl::SyncAll() {
             _pending = true;
         }
         if (state->inWorld && state->body->bodyType == BodyType::Kinematic) {
-            // Bullet reads it at the start of the step and derives the body's velocity from the move.
             state->motion->setWorldTransform(ObjectWorld(state->body->Object()));
         }
     }
@@ -457,6 +513,13 @@ void PhysicsWorldImpl::SyncAll() {
         _pending = false;
         SyncJoints();
     }
+    _kinematic.clear();
+    _riders.clear();
+    for (auto& [serial, state] : _bodies)
+        if (state->inWorld && state->body->bodyType == BodyType::Kinematic) _kinematic.push_back(state.get());
+    for (auto& [serial, state] : _colliders)
+        if (state->object && state->body) _riders.push_back(state.get());
+    _listsStale = false;
 }
 
 void PhysicsWorldImpl::SyncJoints() {
@@ -504,6 +567,7 @@ void PhysicsWorldImpl::WriteBack() {
 }
 
 void PhysicsWorldImpl::Rebuild() {
+    _listsStale = true;
     struct Kept {
         BodyState* state;
         btVector3 linear, angular;

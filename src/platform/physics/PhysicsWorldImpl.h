@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,47 @@ struct PairTouch {
     glm::vec3 relativeVelocity{0};  // lower-serial side's velocity minus the other's
 };
 
+// Queries (rays, sweeps, QueryRegion) stop at colliders on a masked layer, and at triggers only when asked.
+constexpr float kLongestQuery = 1e6f;
+bool QueryPasses(const btBroadphaseProxy* proxy, int mask, bool hitTriggers);
+bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers);
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
+        : ClosestRayResultCallback(from, to), hitTriggers(hitTriggers) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryPasses(proxy, m_collisionFilterMask, hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    bool hitTriggers;
+    int childIndex = -1;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers)
+        : ClosestConvexResultCallback(from, to), hitTriggers(hitTriggers) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryPasses(proxy, m_collisionFilterMask, hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        // What the sphere already overlaps at the start is not in its way.
+        if (result.m_hitFraction <= 0) return m_closestHitFraction;
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    bool hitTriggers;
+    int childIndex = -1;
+};
+
 class PhysicsWorldImpl {
 public:
     PhysicsWorldImpl(PhysicsWorld& owner, const PhysicsSettings& settings);
@@ -87,6 +129,11 @@ public:
 
     // The collider that a collision object (and a compound child index) stands for.
     ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    // What a finished ray query found, as gameplay reads it.
+    std::optional<RaycastHit> HitOf(const RayCallback& callback, float maxDistance) const;
+    std::optional<RaycastHit> HitOf(const SweepCallback& callback, float maxDistance) const;
+    // Joins, leaves or rebuilds wait for the next Prepare.
+    bool Pending() const { return _pending; }
 
     btDiscreteDynamicsWorld& World() { return *_world; }
     const PhysicsSettings& Settings() const { return _settings; }
@@ -122,6 +169,14 @@ private:
     std::map<std::uint64_t, std::unique_ptr<JointState>> _joints;
     std::map<PairKey, PairTouch> _touching;
     bool _pending = false;  // something waits for Prepare
+    // What a step places from its objects, as of the last full walk over bodies and colliders: kinematic
+    // bodies in the world and triggers riding on bodies, in creation order. A step walks everything
+    // again when a collider, body or joint came, went or changed, or an enabled flag or an object's
+    // activity switched since (Component::Switches).
+    std::vector<BodyState*> _kinematic;
+    std::vector<ColliderState*> _riders;
+    bool _listsStale = true;
+    std::uint64_t _seenSwitches = ~std::uint64_t{0};
 };
 
 // Serials of creation, shared by colliders, bodies and joints.

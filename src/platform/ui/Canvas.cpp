@@ -1,12 +1,19 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UIRect.h"
 
 namespace oob {
+
+namespace {
+
+bool SameBits(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
 
 glm::ivec2 Canvas::_screenSize{1080, 1920};
 
@@ -31,21 +38,43 @@ Rect2 Canvas::LocalRect() const {
 }
 
 void Canvas::Layout() {
-    // The canvas is a root object: its local transform is its screen placement.
+    // The canvas is a root object: its local transform is its screen placement. Written only when it
+    // changes, so what lies below keeps its world placement cached.
     const float scale = ScaleFactor();
     const glm::vec2 centre = glm::vec2(_screenSize) / 2.0f;
-    Object().SetLocalPosition({centre.x, centre.y, 0});
-    Object().SetLocalScale({scale, scale, 1});
-    const UIRect::LayoutPass pass;
+    const glm::vec3 position(centre.x, centre.y, 0), scale3(scale, scale, 1);
+    if (!SameBits(Object().LocalPosition(), position)) Object().SetLocalPosition(position);
+    if (!SameBits(Object().LocalScale(), scale3)) Object().SetLocalScale(scale3);
     // Layout runs every frame and the hierarchy below rarely changes: walk it again only then.
     const std::uint64_t version = GetScene().HierarchyVersion();
-    if (version != _rectsVersion) {
-        _rects.clear();
-        for (UIRect* rect : Object().GetComponentsInChildren<UIRect>(true))
-            if (!rect->GetComponent<Canvas>()) _rects.push_back(rect);
-        _rectsVersion = version;
+    if (version != _nodesVersion) {
+        _nodes.clear();
+        const auto add = [this](const auto& self, const SceneObject& object, int parent) -> void {
+            Node node{&object, parent, object.GetComponent<Canvas>(), nullptr};
+            if (!node.canvas) node.rect = object.GetComponent<UIRect>();
+            _nodes.push_back(node);
+            const int index = static_cast<int>(_nodes.size()) - 1;
+            for (std::size_t i = 0; i < object.ChildCount(); ++i) self(self, object.Child(i), index);
+        };
+        add(add, Object(), -1);
+        _rects.assign(_nodes.size(), Rect2{});
+        _nodesVersion = version;
     }
-    for (UIRect* rect : _rects) rect->Place();
+    // Parents first, each rect from its parent's, as LocalRectOf works them out one by one.
+    for (std::size_t i = 0; i < _nodes.size(); ++i) {
+        const Node& node = _nodes[i];
+        if (node.canvas) {
+            _rects[i] = node.canvas->LocalRect();
+            continue;
+        }
+        const Rect2& parent = _rects[static_cast<std::size_t>(node.parent)];
+        if (node.rect) {
+            node.rect->Place(parent);
+            _rects[i] = node.rect->LocalRectIn(parent);
+        } else {
+            _rects[i] = PlainRectIn(*node.object, parent);
+        }
+    }
 }
 
 }  // namespace oob

@@ -13,6 +13,7 @@
 
 namespace oob {
 
+class SceneObject;
 class UIRect;
 
 class Canvas : public Component {
@@ -45,11 +46,20 @@ public:
     }
 
 private:
+    // An object at or below the canvas's, and what its rect is worked out from.
+    struct Node {
+        const SceneObject* object = nullptr;
+        int parent = -1;               // index of its parent's node; -1 for the canvas's own object
+        const Canvas* canvas = nullptr;  // a canvas's rect is its own
+        UIRect* rect = nullptr;          // else a UIRect's is laid out in its parent's
+    };
+
     static glm::ivec2 _screenSize;
-    // The rects below, parents first, but for those on a canvas's object, as found at _rectsVersion
-    // of the scene's hierarchy.
-    std::vector<UIRect*> _rects;
-    std::uint64_t _rectsVersion = ~std::uint64_t{0};
+    // Every object from the canvas's down, parents first, as found at _nodesVersion of the scene's
+    // hierarchy; _rects is each node's rect during a layout.
+    std::vector<Node> _nodes;
+    std::vector<Rect2> _rects;
+    std::uint64_t _nodesVersion = ~std::uint64_t{0};
 };
 
 }  // namespace oob

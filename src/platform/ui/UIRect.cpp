@@ -1,6 +1,7 @@
 #include "platform/ui/UIRect.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/common.hpp>
 
 #include "platform/core/Scene.h"
@@ -9,8 +10,6 @@
 
 namespace oob {
 namespace {
-
-std::unordered_map<const SceneObject*, Rect2>* passRects = nullptr;  // of the open LayoutPass
 
 Rect2 ScreenPixels() {
     const glm::vec2 size(Canvas::ScreenSize());
@@ -21,29 +20,34 @@ Rect2 ParentRectOf(const SceneObject& object) {
     return object.Parent() ? LocalRectOf(*object.Parent()) : ScreenPixels();
 }
 
+bool SameBits(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
-glm::vec2 UIRect::Size() const { return ParentRectOf(Object()).Size() * (anchorMax - anchorMin) + sizeDelta; }
+glm::vec2 UIRect::SizeIn(const Rect2& parent) const { return parent.Size() * (anchorMax - anchorMin) + sizeDelta; }
 
-Rect2 UIRect::LocalRect() const {
-    const glm::vec2 size = Size();
+Rect2 UIRect::LocalRectIn(const Rect2& parent) const {
+    const glm::vec2 size = SizeIn(parent);
     const glm::vec2 min = -pivot * size;
     return {min.x, min.y, size.x, size.y};
 }
 
-Rect2 UIRect::ScreenRect() const { return ScreenRectOf(Object()); }
-
-glm::vec2 UIRect::AnchorPoint() const {
-    const Rect2 parent = ParentRectOf(Object());
+glm::vec2 UIRect::AnchorPointIn(const Rect2& parent) const {
     return parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot);
 }
 
+glm::vec2 UIRect::Size() const { return SizeIn(ParentRectOf(Object())); }
+Rect2 UIRect::LocalRect() const { return LocalRectIn(ParentRectOf(Object())); }
+glm::vec2 UIRect::AnchorPoint() const { return AnchorPointIn(ParentRectOf(Object())); }
+
+Rect2 UIRect::ScreenRect() const { return ScreenRectOf(Object()); }
+
 void UIRect::ApplyLayout() {
-    if (!GetComponent<Canvas>()) Place();  // the canvas places itself on the screen
+    if (!GetComponent<Canvas>()) Place(ParentRectOf(Object()));  // the canvas places itself on the screen
 }
 
-void UIRect::Place() {
-    const glm::vec2 anchor = AnchorPoint();
+void UIRect::Place(const Rect2& parent) {
+    const glm::vec2 anchor = AnchorPointIn(parent);
     glm::vec3 position = Object().LocalPosition();
     if (!_placed || anchoredPosition != _appliedPosition) {
         // First placement, or code wrote the field: the field is the truth this once.
@@ -53,43 +57,25 @@ void UIRect::Place() {
         position.x += anchor.x - _anchorPoint.x;
         position.y += anchor.y - _anchorPoint.y;
     }
-    Object().SetLocalPosition(position);
+    // Unchanged, it keeps the world placements below it cached.
+    if (!SameBits(position, Object().LocalPosition())) Object().SetLocalPosition(position);
     anchoredPosition = glm::vec2(position) - anchor;
     _appliedPosition = anchoredPosition;
     _anchorPoint = anchor;
     _placed = true;
 }
 
-UIRect::LayoutPass::LayoutPass() {
-    if (passRects) return;
-    passRects = &_rects;
-    _outer = true;
-}
-
-UIRect::LayoutPass::~LayoutPass() {
-    if (_outer) passRects = nullptr;
-}
-
-namespace {
-
-Rect2 WorkOutLocalRect(const SceneObject& object) {
-    if (const auto* canvas = object.GetComponent<Canvas>()) return canvas->LocalRect();
-    if (const auto* rect = object.GetComponent<UIRect>()) return rect->LocalRect();
-    const Rect2 outer = ParentRectOf(object);
+Rect2 PlainRectIn(const SceneObject& object, const Rect2& parent) {
     const glm::vec2 origin(object.LocalPosition());
     glm::vec2 scale(object.LocalScale());
     scale = glm::vec2(scale.x == 0 ? 1.0f : scale.x, scale.y == 0 ? 1.0f : scale.y);
-    return Rect2::FromMinMax((outer.Min() - origin) / scale, (outer.Max() - origin) / scale);
+    return Rect2::FromMinMax((parent.Min() - origin) / scale, (parent.Max() - origin) / scale);
 }
 
-}  // namespace
-
 Rect2 LocalRectOf(const SceneObject& object) {
-    if (!passRects) return WorkOutLocalRect(object);
-    if (auto it = passRects->find(&object); it != passRects->end()) return it->second;
-    const Rect2 rect = WorkOutLocalRect(object);
-    passRects->emplace(&object, rect);
-    return rect;
+    if (const auto* canvas = object.GetComponent<Canvas>()) return canvas->LocalRect();
+    if (const auto* rect = object.GetComponent<UIRect>()) return rect->LocalRect();
+    return PlainRectIn(object, ParentRectOf(object));
 }
 
 Rect2 ScreenRectOf(const SceneObject& object) {

@@ -6,7 +6,6 @@
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Rect2.h"
@@ -47,29 +46,20 @@ public:
     Rect2 ScreenRect() const;  // pixels from the lower left
     // Where the anchors put the pivot in the parent's local space, before anchoredPosition.
     glm::vec2 AnchorPoint() const;
+    // The same, given the parent's rect (what LocalRectOf gives for the parent).
+    glm::vec2 SizeIn(const Rect2& parent) const;
+    Rect2 LocalRectIn(const Rect2& parent) const;
+    glm::vec2 AnchorPointIn(const Rect2& parent) const;
 
     // Keeps the local position on the anchors; Canvas::Layout calls it parents first. A rect on a
     // canvas's own object is left alone: the canvas places itself.
     void ApplyLayout();
 
-    // Held by Canvas::Layout over its pass, in which no rect changes (layout moves positions, and no
-    // rect depends on its own object's position): LocalRectOf works each object's rect out once.
-    class LayoutPass {
-    public:
-        LayoutPass();
-        ~LayoutPass();
-        LayoutPass(const LayoutPass&) = delete;
-        LayoutPass& operator=(const LayoutPass&) = delete;
-
-    private:
-        std::unordered_map<const SceneObject*, Rect2> _rects;
-        bool _outer = false;
-    };
-
 private:
     friend class Canvas;
-    // ApplyLayout for a rect known not to share its object with a canvas.
-    void Place();
+    // ApplyLayout for a rect known not to share its object with a canvas, in its parent's rect. No rect
+    // depends on its own object's position, so a layout may work each rect out once, parents first.
+    void Place(const Rect2& parent);
 
     bool _placed = false;
     glm::vec2 _anchorPoint{0, 0};
@@ -79,6 +69,8 @@ private:
 // The rect of any UI object in its local space: a canvas's, a UIRect's, or for a plain grouping
 // object (a panel) the whole of its parent's. Outside any canvas the parent is the screen.
 Rect2 LocalRectOf(const SceneObject& object);
+// A plain grouping object's, given its parent's.
+Rect2 PlainRectIn(const SceneObject& object, const Rect2& parent);
 // Its bounds on the screen in pixels, what a renderer fills and a button hit-tests.
 Rect2 ScreenRectOf(const SceneObject& object);
 // Centre on the screen in 0..1 from the top left, as scripted input ("tap") writes positions.
