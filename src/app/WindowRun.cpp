@@ -247,7 +247,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     bool pacingLogged = false;
     // Per frame, for the profile: counts do not depend on how busy the machine is, as times do.
     FrameTimes drawCalls, shadowDraws;
-    double cpuAtFirstFrame = 0;
+    double cpuAtFirstFrame = 0, mainCpuAtFirstFrame = 0;
     Clock::time_point last = Clock::now();
     double shownFrameTime = 0;
     FrameFence inFlight;
@@ -334,6 +334,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             inFlight.WaitForPrevious();
             firstFrameReported = true;
             cpuAtFirstFrame = CpuSeconds();
+            mainCpuAtFirstFrame = ThreadCpuSeconds();
             const Clock::time_point firstShown = Clock::now();
             report->launchToFirstFrame = Seconds(firstShown - launched);
             if (options.profile) {
@@ -368,6 +369,11 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     }
     if (options.profile) {
         const FrameTimes& frames = report->frames;
+        // The main thread's share shows what the driver's vertex, set-up and binning work costs, apart
+        // from the rasteriser threads.
+        const auto perFrame = [&frames](double seconds) {
+            return frames.Count() < 2 ? 0.0 : seconds * 1000 / double(frames.Count() - 1);
+        };
         err << fmt::format(
             "profile: {} frames, frame ms p50 {:.2f} p90 {:.2f} p99 {:.2f} max {:.2f} ({:.0f} fps at p50), "
             "peak RSS {:.1f} MB\n",
@@ -376,9 +382,9 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             frames.Percentile(0.5) > 0 ? 1 / frames.Percentile(0.5) : 0, PeakRssMegabytes());
         err << fmt::format(
             "profile: draw calls p50 {:.0f} max {:.0f}, of them into the shadow map p50 {:.0f}; cpu {:.2f} ms a "
-            "frame (all threads)\n",
+            "frame (all threads), {:.2f} on this one\n",
             drawCalls.Percentile(0.5), drawCalls.Percentile(1.0), shadowDraws.Percentile(0.5),
-            frames.Count() < 2 ? 0.0 : (CpuSeconds() - cpuAtFirstFrame) * 1000 / double(frames.Count() - 1));
+            perFrame(CpuSeconds() - cpuAtFirstFrame), perFrame(ThreadCpuSeconds() - mainCpuAtFirstFrame));
     }
     return 0;
 }
