@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <glm/common.hpp>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,8 +61,38 @@ void GpuMesh::Pack(const MeshData& source) {
     _vertexCount = count;
 }
 
+bool GpuMesh::IsClosed(const MeshData& data) {
+    if (data.triangles.empty() || data.triangles.size() % 3 != 0) return false;
+    // Vertices split for normals or uvs are one point of the solid: weld them by their exact bits.
+    struct Bits {
+        std::size_t operator()(const glm::vec3& p) const {
+            std::uint32_t b[3];
+            std::memcpy(b, &p, sizeof b);
+            return (std::size_t(b[0]) * 73856093u) ^ (std::size_t(b[1]) * 19349663u) ^ (std::size_t(b[2]) * 83492791u);
+        }
+    };
+    std::unordered_map<glm::vec3, std::uint32_t, Bits> welded;
+    std::vector<std::uint32_t> point(data.positions.size());
+    for (std::size_t i = 0; i < data.positions.size(); ++i)
+        // + 0 turns -0 into 0, which the bits would tell apart.
+        point[i] = welded.emplace(data.positions[i] + glm::vec3(0), std::uint32_t(welded.size())).first->second;
+    std::unordered_set<std::uint64_t> edges;
+    const auto edge = [](std::uint32_t from, std::uint32_t to) { return (std::uint64_t(from) << 32) | to; };
+    for (std::size_t t = 0; t < data.triangles.size(); t += 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t a = data.triangles[t + k], b = data.triangles[t + (k + 1) % 3];
+            if (a >= point.size() || b >= point.size() || point[a] == point[b]) return false;
+            if (!edges.insert(edge(point[a], point[b])).second) return false;  // three faces on one edge
+        }
+    }
+    for (std::uint64_t e : edges)
+        if (!edges.count((e << 32) | (e >> 32))) return false;
+    return true;
+}
+
 GpuMesh::GpuMesh(const MeshData& source, bool dynamic) : _fullLayout(!dynamic) {
     Pack(source);
+    _closed = !dynamic && IsClosed(source);
     _indexCount = source.triangles.size();
     const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 
@@ -130,6 +163,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         _coloured = other._coloured;
         _skinned = other._skinned;
         _fullLayout = other._fullLayout;
+        _closed = other._closed;
         _instanced = other._instanced;
         _scratch = std::move(other._scratch);
         _min = other._min;

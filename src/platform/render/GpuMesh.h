@@ -39,6 +39,10 @@ public:
     void DrawInstances(unsigned instanceBuffer, std::size_t firstInstance, std::size_t count) const;
     std::size_t VertexCount() const { return _vertexCount; }
     std::size_t IndexCount() const { return _indexCount; }
+    // Every edge, its vertices welded by position, joins exactly two triangles that run it in opposite
+    // directions: a solid with no hole, whose back faces a depth pass may skip. Dynamic meshes say no.
+    bool Closed() const { return _closed; }
+    static bool IsClosed(const MeshData& data);
     // Local-space bounds, for sorting and culling.
     glm::vec3 BoundsMin() const { return _min; }
     glm::vec3 BoundsMax() const { return _max; }
@@ -52,6 +56,7 @@ private:
     int _floatsPerVertex = 0;
     bool _coloured = false, _skinned = false;  // the arrays uploaded, not what the data had
     bool _fullLayout = false;                  // static: every attribute, so all share one layout
+    bool _closed = false;
     mutable bool _instanced = false;  // the per-instance arrays are enabled in the vertex array
     std::vector<float> _scratch;  // kept for dynamic meshes, so an update allocates nothing
     glm::vec3 _min{0}, _max{0};

@@ -21,7 +21,9 @@ void AddLathe(MeshData& mesh, const std::vector<ProfileRow>& rows, int segments)
     for (const ProfileRow& row : rows) {
         for (int j = 0; j <= segments; ++j) {
             float u = float(j) / float(segments);
-            float theta = u * glm::two_pi<float>();
+            // The seam's column at exactly the first one's place (sin 2pi is not 0 in floats), so the
+            // solid stays closed where its uvs split.
+            float theta = float(j % segments) / float(segments) * glm::two_pi<float>();
             mesh.AddVertex({row.radius * std::sin(theta), row.y, row.radius * std::cos(theta)}, {u, row.v});
         }
     }
@@ -37,7 +39,7 @@ void AddLathe(MeshData& mesh, const std::vector<ProfileRow>& rows, int segments)
 void AddCap(MeshData& mesh, float radius, float y, int segments, bool up) {
     std::uint32_t centre = mesh.AddVertex({0, y, 0}, {0.5f, 0.5f});
     for (int j = 0; j <= segments; ++j) {
-        float theta = float(j) / float(segments) * glm::two_pi<float>();
+        float theta = float(j % segments) / float(segments) * glm::two_pi<float>();
         float s = std::sin(theta), c = std::cos(theta);
         mesh.AddVertex({radius * s, y, radius * c}, {0.5f + 0.5f * s, 0.5f + (up ? -0.5f : 0.5f) * c});
     }

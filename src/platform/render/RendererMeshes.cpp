@@ -2,6 +2,8 @@
 // ones. Draws of one mesh in one material go out as one instanced call; the frame's uniforms are set once
 // per program, a material's when it changes.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -256,8 +258,7 @@ void Renderer::DrawShadows(const ShadowView& view) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    // Both faces: thin casters (a barrier's stripe, a coin) are open on one side.
-    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     // Slope-scaled, so that faces the sun grazes do not shadow themselves in stripes.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
@@ -265,6 +266,13 @@ void Renderer::DrawShadows(const ShadowView& view) {
     ShaderProgram::Set(program.shadowMatrix, view.matrix);
     program.boneCountSet = -1;
     for (const Group& group : _shadowGroups) {
+        // A solid's faces that look away from the sun lie behind its lit ones: the nearest depth is the
+        // same without them, and the rasteriser sets up half the triangles. An open mesh (a plane)
+        // needs both faces.
+        if (group.draw->mesh->Closed())
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         SetBones(program, *group.draw);
         const int before = _stats.drawCalls;
         DrawRun(program, *group.draw, group.firstInstance, group.count);

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <string>
 
+#include "platform/render/GpuMesh.h"
 #include "platform/render/Primitives.h"
 
 namespace oob {
@@ -66,6 +67,12 @@ TEST_P(RenderPrimitive, NormalsAndTangentsFormAFrame) {
         EXPECT_NEAR(glm::dot(n, t), 0, 1e-4f) << "vertex " << v;
         EXPECT_EQ(std::abs(mesh.tangents[v].w), 1.0f) << "vertex " << v;
     }
+}
+
+// The shadow pass skips the back faces of closed meshes only: a solid wrongly called open costs time,
+// an open mesh wrongly called closed loses half its shadow.
+TEST_P(RenderPrimitive, IsClosedExactlyWhenItIsASolid) {
+    EXPECT_EQ(GpuMesh::IsClosed(GetParam().make()), GetParam().closed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,6 +140,25 @@ TEST(RenderMeshTangents, FollowTheUDirection) {
     MeshData mesh = PlaneMesh();
     for (glm::vec4 t : mesh.tangents) {
         EXPECT_GT(glm::dot(glm::vec3(t), glm::vec3(1, 0, 0)), 0.9999f);  // u grows along +X on the plane
+    }
+}
+
+TEST(RenderMeshClosed, AHoleAFlippedFaceOrAThirdFaceOnAnEdgeOpensASolid) {
+    struct Case {
+        const char* what;
+        std::function<void(MeshData&)> damage;
+    };
+    const Case cases[] = {
+        {"a triangle taken out", [](MeshData& m) { m.triangles.resize(m.triangles.size() - 3); }},
+        {"a triangle turned inside out", [](MeshData& m) { std::swap(m.triangles[0], m.triangles[1]); }},
+        {"a triangle twice",
+         [](MeshData& m) { m.triangles.insert(m.triangles.end(), m.triangles.begin(), m.triangles.begin() + 3); }},
+        {"nothing", [](MeshData& m) { m.triangles.clear(); }},
+    };
+    for (const Case& c : cases) {
+        MeshData box = BoxMesh();
+        c.damage(box);
+        EXPECT_FALSE(GpuMesh::IsClosed(box)) << c.what;
     }
 }
 
