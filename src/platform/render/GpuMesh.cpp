@@ -5,7 +5,6 @@
 #include <cstring>
 #include <glm/common.hpp>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,17 +75,21 @@ bool GpuMesh::IsClosed(const MeshData& data) {
     for (std::size_t i = 0; i < data.positions.size(); ++i)
         // + 0 turns -0 into 0, which the bits would tell apart.
         point[i] = welded.emplace(data.positions[i] + glm::vec3(0), std::uint32_t(welded.size())).first->second;
-    std::unordered_set<std::uint64_t> edges;
+    // A surface without a hole runs each edge as often one way as the other (two faces, or four where
+    // a coarse mesh folds onto itself): every ray into it then crosses a face turned to the ray.
+    std::unordered_map<std::uint64_t, int> edges;
     const auto edge = [](std::uint32_t from, std::uint32_t to) { return (std::uint64_t(from) << 32) | to; };
     for (std::size_t t = 0; t < data.triangles.size(); t += 3) {
         for (std::size_t k = 0; k < 3; ++k) {
             const std::uint32_t a = data.triangles[t + k], b = data.triangles[t + (k + 1) % 3];
             if (a >= point.size() || b >= point.size() || point[a] == point[b]) return false;
-            if (!edges.insert(edge(point[a], point[b])).second) return false;  // three faces on one edge
+            ++edges[edge(point[a], point[b])];
         }
     }
-    for (std::uint64_t e : edges)
-        if (!edges.count((e << 32) | (e >> 32))) return false;
+    for (const auto& [e, count] : edges) {
+        const auto back = edges.find((e << 32) | (e >> 32));
+        if (back == edges.end() || back->second != count) return false;
+    }
     return true;
 }
 

@@ -39,8 +39,9 @@ public:
     void DrawInstances(unsigned instanceBuffer, std::size_t firstInstance, std::size_t count) const;
     std::size_t VertexCount() const { return _vertexCount; }
     std::size_t IndexCount() const { return _indexCount; }
-    // Every edge, its vertices welded by position, joins exactly two triangles that run it in opposite
-    // directions: a solid with no hole, whose back faces a depth pass may skip. Dynamic meshes say no.
+    // Every edge, its vertices welded by position, is run by its triangles as often one way as the
+    // other: the surface bounds solids with no hole, whose back faces a depth pass may skip. Dynamic
+    // meshes say no.
     bool Closed() const { return _closed; }
     static bool IsClosed(const MeshData& data);
     // Local-space bounds, for sorting and culling.

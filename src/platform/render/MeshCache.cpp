@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/MeshHolder.h"
+#include "platform/render/ShadowProxy.h"
 
 namespace oob {
 
@@ -37,8 +38,24 @@ const GpuMesh* MeshCache::For(const std::shared_ptr<const MeshData>& data) {
     if (entry.data.lock() != data || !entry.mesh) {
         entry.data = data;
         entry.mesh = std::make_unique<GpuMesh>(*data);
+        entry.shadow.reset();
+        entry.shadowCell = 0;
     }
     return entry.mesh.get();
+}
+
+const GpuMesh* MeshCache::ShadowFor(const std::shared_ptr<const MeshData>& data, float cell) {
+    if (!For(data)) return nullptr;
+    Shared& entry = _shared[data.get()];
+    if (entry.shadowCell != cell) {
+        entry.shadowCell = cell;
+        const MeshData proxy = ShadowProxy(*data, cell);
+        // A stand-in that keeps most of the triangles only adds a mesh to keep.
+        entry.shadow = proxy.TriangleCount() > 0 && proxy.TriangleCount() * 2 < data->TriangleCount()
+                           ? std::make_unique<GpuMesh>(proxy)
+                           : nullptr;
+    }
+    return entry.shadow.get();
 }
 
 void MeshCache::DropUnused() {

@@ -22,6 +22,9 @@ public:
     const GpuMesh* For(const MeshHolder& holder);
     // A shared mesh asset (a character's skin): uploaded once, dropped once the asset is gone.
     const GpuMesh* For(const std::shared_ptr<const MeshData>& data);
+    // Its coarse stand-in for the shadow pass (ShadowProxy at this cell), made with it; null when that
+    // would save too little to be worth a mesh of its own.
+    const GpuMesh* ShadowFor(const std::shared_ptr<const MeshData>& data, float cell);
     // Frees the custom meshes of destroyed holders; the SceneRenderer calls it once a frame.
     void DropUnused();
     std::size_t CustomCount() const { return _custom.size(); }
@@ -39,6 +42,8 @@ private:
     struct Shared {
         std::weak_ptr<const MeshData> data;
         std::unique_ptr<GpuMesh> mesh;
+        std::unique_ptr<GpuMesh> shadow;
+        float shadowCell = 0;  // the cell shadow was made at; 0 before it was
     };
     std::unordered_map<const MeshData*, Shared> _shared;
 };

@@ -60,6 +60,8 @@ struct MeshDraw {
     std::span<const glm::mat4> bones;
     // Drawn into the sun's shadow map too (opaque draws only).
     bool castShadow = false;
+    // Drawn into the map instead of mesh when set: a coarser mesh of the same shape and bones.
+    const GpuMesh* shadowMesh = nullptr;
 };
 
 // A UI rectangle: plain colour when the sprite has no texture, else colour x sprite.
@@ -190,7 +192,7 @@ private:
     void SetFrameUniforms(const Program& program, const ViewProjection& camera, const Lighting& light);
     void SetBones(const Program& program, const MeshDraw& draw);
     void DrawGroup(const Group& group, const ViewProjection& camera, const Lighting& light);
-    void DrawRun(const Program& program, const MeshDraw& draw, std::size_t firstInstance, std::size_t count);
+    void DrawRun(const Program& program, const GpuMesh& mesh, std::size_t firstInstance, std::size_t count);
     void DrawShadows(const ShadowView& view);
     void UploadQuads(std::span<const QuadBatch> batches);
     void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);

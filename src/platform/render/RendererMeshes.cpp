@@ -79,20 +79,20 @@ void Renderer::SetBones(const Program& program, const MeshDraw& draw) {
     if (skinned) SetBoneRows(program.bones, draw.bones);
 }
 
-void Renderer::DrawRun(const Program& program, const MeshDraw& draw, std::size_t firstInstance, std::size_t count) {
+void Renderer::DrawRun(const Program& program, const GpuMesh& mesh, std::size_t firstInstance, std::size_t count) {
     if (program.instanced) {
-        draw.mesh->DrawInstances(_instanceVbo, firstInstance, count);
+        mesh.DrawInstances(_instanceVbo, firstInstance, count);
         ++_stats.drawCalls;
     } else {
         // A shader of a material's own that places by uModel: one call per instance.
         for (std::size_t i = firstInstance; i < firstInstance + count; ++i) {
             ShaderProgram::Set(program.model, _instances[i].model);
             ShaderProgram::Set(program.normalMatrix, _instances[i].normalMatrix);
-            draw.mesh->Draw();
+            mesh.Draw();
             ++_stats.drawCalls;
         }
     }
-    _stats.triangles += draw.mesh->IndexCount() / 3 * count;
+    _stats.triangles += mesh.IndexCount() / 3 * count;
 }
 
 void Renderer::DrawGroup(const Group& group, const ViewProjection& camera, const Lighting& light) {
@@ -105,7 +105,7 @@ void Renderer::DrawGroup(const Group& group, const ViewProjection& camera, const
         _appliedProgram = &program;
         _appliedMaterial = group.draw->material;
     }
-    DrawRun(program, *group.draw, group.firstInstance, group.count);
+    DrawRun(program, *group.draw->mesh, group.firstInstance, group.count);
 }
 
 void Renderer::Gather(std::vector<Group>& groups, std::span<const Sorted> sorted, const Lighting* byMaterial) {
@@ -117,7 +117,8 @@ void Renderer::Gather(std::vector<Group>& groups, std::span<const Sorted> sorted
         std::size_t found = groups.size();
         if (!Skinned(draw))
             for (std::size_t g = 0; g < groups.size(); ++g)
-                if (groups[g].draw->mesh == draw.mesh && !Skinned(*groups[g].draw) &&
+                if (groups[g].draw->mesh == draw.mesh && groups[g].draw->shadowMesh == draw.shadowMesh &&
+                    !Skinned(*groups[g].draw) &&
                     (!byMaterial || groups[g].draw->material == draw.material)) {
                     found = g;
                     break;
@@ -269,13 +270,14 @@ void Renderer::DrawShadows(const ShadowView& view) {
         // A solid's faces that look away from the sun lie behind its lit ones: the nearest depth is the
         // same without them, and the rasteriser sets up half the triangles. An open mesh (a plane)
         // needs both faces.
-        if (group.draw->mesh->Closed())
+        const GpuMesh& mesh = group.draw->shadowMesh ? *group.draw->shadowMesh : *group.draw->mesh;
+        if (mesh.Closed())
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
         SetBones(program, *group.draw);
         const int before = _stats.drawCalls;
-        DrawRun(program, *group.draw, group.firstInstance, group.count);
+        DrawRun(program, mesh, group.firstInstance, group.count);
         _stats.shadowDraws += _stats.drawCalls - before;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -179,7 +179,8 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
                     mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mesh.motion->Object().WorldMatrix());
             boneRanges.emplace_back(_draws.size(), first);
             ResolveTextures(*material);
-            _draws.push_back({gpu, material.get(), model, {}, mesh.renderer->castShadows});
+            const GpuMesh* proxy = mesh.renderer->castShadows ? _meshes.ShadowFor(skin, kShadowProxyCell) : nullptr;
+            _draws.push_back({gpu, material.get(), model, {}, mesh.renderer->castShadows, proxy});
             if (mesh.renderer->castShadows) AddSkinnedCaster(*gpu, pose, model);
             continue;
         }

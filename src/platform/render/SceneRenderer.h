@@ -57,6 +57,9 @@ public:
     // Texels of the map a world unit: its edge then blurs over ~4 cm, sharp at phone size, and the
     // depth pass rasterises a small map.
     static constexpr float kShadowTexelsPerUnit = 24;
+    // A character casts through a stand-in gathered into cubes of a little more than one of the map's
+    // texels: the same shadow (at two texels its wrists went thin), a third of the triangles.
+    static constexpr float kShadowProxyCell = 1 / kShadowTexelsPerUnit;
 
     Renderer& GetRenderer() { return *_renderer; }
     Font& GetFont() { return *_font; }
