@@ -1,5 +1,5 @@
 // Turns the scene's particle effects into quads (camera-facing, stretched along motion or flat): one
-// batch, so one draw call, per effect, alpha-blended particles far to near within it. The SceneRenderer
+// batch, so at most one draw call, per effect, alpha-blended particles far to near within it. The SceneRenderer
 // owns one and hands the batches to the Renderer's transparent pass, which sorts them by depth.
 #pragma once
 

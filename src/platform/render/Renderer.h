@@ -130,8 +130,8 @@ public:
     // misses the camera's view (a caster's: the map's volume) is left out; opaque draws of one mesh in
     // one material go out as one instanced call, placed among the others by their nearest. Quad batches (particles) join
     // the transparent ones by depth, batches of equal depth in the given order: depth-tested, not writing
-    // depth, unculled, one draw call each, all from one vertex buffer that grows only when a frame needs
-    // more than any before it.
+    // depth, unculled, one draw call each (batches of one texture and blend that come next to each other
+    // share one), all from one vertex buffer that grows only when a frame needs more than any before it.
     // A sky given here is drawn between the opaque and the transparent draws, behind the opaque ones.
     struct SkyBehind {
         const Material* material = nullptr;
@@ -177,12 +177,14 @@ private:
         const Program* program;  // null in the shadow pass
         std::size_t firstInstance, count;
     };
-    // A transparent mesh (with its instance), or a quad batch (with the index of its first quad).
+    // A transparent mesh (with its instance), or a run of quad batches that share a texture and a blend
+    // and follow one another in depth (from its first quad in the buffer, quads of them all).
     struct Transparent {
         float depth;
         const MeshDraw* mesh;
         const QuadBatch* batch;
         std::size_t first;
+        std::size_t quads = 0;
     };
     // Groups by mesh, and also by material (each with its program for that light) when byMaterial is set.
     void Gather(std::vector<Group>& groups, std::span<const Sorted> sorted, const Lighting* byMaterial);
@@ -194,8 +196,10 @@ private:
     void DrawGroup(const Group& group, const ViewProjection& camera, const Lighting& light);
     void DrawRun(const Program& program, const GpuMesh& mesh, std::size_t firstInstance, std::size_t count);
     void DrawShadows(const ShadowView& view);
-    void UploadQuads(std::span<const QuadBatch> batches);
-    void DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera);
+    // Puts the sorted list's batches into the quad buffer in its order, each run of batches drawn alike
+    // becoming one item.
+    void UploadQuads();
+    void DrawQuads(const Transparent& run, const ViewProjection& camera);
     void PushUi(const Texture* texture, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                 glm::vec4 colour);
     void FlushUi();

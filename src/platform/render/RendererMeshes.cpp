@@ -223,22 +223,18 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     }
     // Each transparent mesh keeps its instance's place while the list is sorted with the quad batches.
     for (std::size_t i = 0; i < _transparent.size(); ++i) _transparent[i].first = firstTransparent + i;
-    std::size_t quadsSoFar = 0;
-    for (const QuadBatch& batch : quads) {
-        if (batch.vertices.size() < 4) continue;
-        _transparent.push_back({batch.depth, nullptr, &batch, quadsSoFar});
-        quadsSoFar += batch.vertices.size() / 4;
-    }
+    for (const QuadBatch& batch : quads)
+        if (batch.vertices.size() >= 4) _transparent.push_back({batch.depth, nullptr, &batch, 0, batch.vertices.size() / 4});
     if (_transparent.empty()) return;
-    if (quadsSoFar > 0) UploadQuads(quads);
     // View space looks down -z: the most negative z is the farthest.
     std::stable_sort(_transparent.begin(), _transparent.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth < b.depth; });
+    UploadQuads();
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const Transparent& item : _transparent) {
         if (item.batch) {
-            DrawQuads(*item.batch, item.first, camera);
+            DrawQuads(item, camera);
             ForgetBound();
             continue;
         }

@@ -1,5 +1,5 @@
-// The Renderer's world-space quads (particles): one buffer for the frame, a draw per batch, drawn among
-// the transparent meshes.
+// The Renderer's world-space quads (particles): one buffer for the frame in drawing order, a draw per run
+// of batches drawn alike, among the transparent meshes.
 #include <algorithm>
 #include <cstdint>
 
@@ -9,13 +9,29 @@
 
 namespace oob {
 
-void Renderer::UploadQuads(std::span<const QuadBatch> batches) {
+void Renderer::UploadQuads() {
     _quadVertices.clear();
-    for (const QuadBatch& batch : batches)
-        if (batch.vertices.size() >= 4)
-            _quadVertices.insert(_quadVertices.end(), batch.vertices.begin(),
-                                 batch.vertices.begin() + static_cast<std::ptrdiff_t>(batch.vertices.size() / 4 * 4));
+    // Batches next to each other in depth that draw alike go out as one call: the rasteriser sets up
+    // each draw's state afresh, and a burst of small effects is many draws of a few quads.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _transparent.size(); ++i) {
+        Transparent item = _transparent[i];
+        if (item.batch) {
+            item.first = _quadVertices.size() / 4;
+            _quadVertices.insert(_quadVertices.end(), item.batch->vertices.begin(),
+                                 item.batch->vertices.begin() + static_cast<std::ptrdiff_t>(item.quads * 4));
+            Transparent* last = kept > 0 ? &_transparent[kept - 1] : nullptr;
+            if (last && last->batch && last->batch->texture == item.batch->texture &&
+                last->batch->blend == item.batch->blend) {
+                last->quads += item.quads;
+                continue;
+            }
+        }
+        _transparent[kept++] = item;
+    }
+    _transparent.resize(kept);
     const std::size_t quads = _quadVertices.size() / 4;
+    if (quads == 0) return;
     if (!_quadVao) {
         glGenVertexArrays(1, &_quadVao);
         glGenBuffers(1, &_quadVbo);
@@ -52,8 +68,9 @@ void Renderer::UploadQuads(std::span<const QuadBatch> batches) {
     glBindVertexArray(0);
 }
 
-void Renderer::DrawQuads(const QuadBatch& batch, std::size_t firstQuad, const ViewProjection& camera) {
-    const std::size_t count = batch.vertices.size() / 4;
+void Renderer::DrawQuads(const Transparent& run, const ViewProjection& camera) {
+    const QuadBatch& batch = *run.batch;
+    const std::size_t count = run.quads, firstQuad = run.first;
     const Program& program = *Find("unlit");
     program.shader->Use();
     ShaderProgram::Set(program.model, glm::mat4(1));

@@ -1,5 +1,5 @@
-// Effects on screen: one draw call per effect however many particles it has, the colours they are
-// given, and a picture of each shipped effect at phone size (written beside the test for a person).
+// Effects on screen: at most one draw call per effect however many particles it has (effects that draw
+// alike, next to each other in depth, share one), the colours they are given, and a picture of each shipped effect at phone size (written beside the test for a person).
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -94,6 +94,50 @@ TEST_F(RenderGlParticles, EachEffectIsOneDrawCallWhateverItsParticles) {
     EXPECT_EQ(sceneRenderer->Stats().drawCalls, sky + 1) << "an effect without particles draws nothing";
 }
 
+TEST_F(RenderGlParticles, EffectsThatDrawAlikeNextInDepthShareOneCall) {
+    test::TempContent files;
+    const std::string effect = R"({"object": {"name": "e", "components": [{"type": "ParticleEffect",
+        "shape": "Sphere", "radius": 0.3, "startSpeed": 0, "startLifetime": 10, "startSize": 0.3,
+        "startColor": [1, 0.9, 0.1, 1], "bursts": [{"time": 0, "count": 40}]BLEND}]}})";
+    files.Write("alpha.json", std::string(effect).replace(effect.find("BLEND"), 5, ""));
+    files.Write("additive.json", std::string(effect).replace(effect.find("BLEND"), 5, R"(, "blend": "Additive")"));
+    Content content(files.Root(), _registry);
+    PlainSky(kSky);
+    AddCamera({0, 0, 4});
+    DrawAndRead();
+    const int sky = sceneRenderer->Stats().drawCalls;
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, glm::vec3>> effects;  // drawn far to near
+        int draws;
+    };
+    const std::vector<Case> cases = {
+        {"two alike", {{"alpha.json", {-0.8f, 0, 0}}, {"alpha.json", {0.8f, 0, -0.1f}}}, 1},
+        {"another blend", {{"alpha.json", {-0.8f, 0, 0}}, {"additive.json", {0.8f, 0, -0.1f}}}, 2},
+        // The far and the near one draw alike, but the one between must go between them.
+        {"alike around another",
+         {{"alpha.json", {-0.8f, 0.8f, -1}}, {"additive.json", {0.8f, 0, 0}}, {"alpha.json", {-0.8f, -0.8f, 1}}},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SceneObject*> spawned;
+        for (const auto& [file, at] : c.effects) spawned.push_back(&Spawn(content, file, at));
+        Run(0.05);
+        const Bitmap image = DrawAndRead();
+        EXPECT_EQ(sceneRenderer->Stats().drawCalls, sky + c.draws);
+        EXPECT_EQ(sceneRenderer->Stats().triangles, 1 + 2u * 40 * c.effects.size()) << "every particle drawn";
+        for (SceneObject* object : spawned) {
+            const glm::vec3 p = Camera::Main()->WorldToScreenPoint(object->WorldPosition());
+            const glm::ivec3 pixel(glm::ivec4(PixelAt(image, int(p.x), int(p.y))));
+            EXPECT_GT(pixel.x, std::lround(kSky.x * 255) + 40) << "an effect at " << p.x << ", " << p.y;
+            object->Destroy();
+        }
+        scene->Frame(1.0 / 60);
+    }
+}
+
 TEST_F(RenderGlParticles, ShippedEffectsShowAtPhoneSize) {
     struct Shot {
         const char* file;
@@ -132,7 +176,9 @@ TEST_F(RenderGlParticles, ShippedEffectsShowAtPhoneSize) {
 
         int live = 0;
         for (const ParticleEffect* e : ParticleEffect::InHierarchy(effect)) live += e->ParticleCount() > 0;
-        EXPECT_EQ(sceneRenderer->Stats().drawCalls, drawsBefore + live);
+        // Parts of one effect that draw alike may share a call.
+        EXPECT_LE(sceneRenderer->Stats().drawCalls, drawsBefore + live);
+        EXPECT_GE(sceneRenderer->Stats().drawCalls, drawsBefore + (live > 0 ? 1 : 0));
         int differs = 0;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
