@@ -9,7 +9,9 @@ namespace oob {
 MeshData BoxMesh();                                      // edge 1
 MeshData PlaneMesh(int subdivisions = 1);                // 1 x 1 in XZ, facing +Y
 MeshData SphereMesh(int segments = 24, int rings = 16);  // diameter 1
-MeshData CylinderMesh(int segments = 24, float radius = 0.5f, float height = 2.0f);
+// 16 sides: a coin, the busiest user, is at most ~40 px across at phone size, where a 16-gon's rim
+// strays a third of a pixel from the circle; 24 cost half as many triangles again.
+MeshData CylinderMesh(int segments = 16, float radius = 0.5f, float height = 2.0f);
 MeshData CapsuleMesh(int segments = 24, int capRings = 8, float radius = 0.5f, float height = 2.0f);
 
 }  // namespace oob
