@@ -133,6 +133,8 @@ public:
     // depth, unculled, one draw call each (batches of one texture and blend that come next to each other
     // share one), all from one vertex buffer that grows only when a frame needs more than any before it.
     // A sky given here is drawn between the opaque and the transparent draws, behind the opaque ones.
+    // Transparent draws whose material has _Underlay 1 (the water under a level) go before it, blended
+    // over the clear colour (the sky's horizon) and writing depth, so the sky skips what they cover.
     struct SkyBehind {
         const Material* material = nullptr;
         glm::mat4 inverseViewRotationProjection{1};

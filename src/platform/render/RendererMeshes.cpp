@@ -28,6 +28,9 @@ void SetBoneRows(int location, std::span<const glm::mat4> bones) {
 bool Skinned(const MeshDraw& draw) { return !draw.bones.empty() && draw.bones.size() <= Renderer::kMaxBones; }
 
 Bounds LocalBox(const GpuMesh& mesh) { return {mesh.BoundsMin(), mesh.BoundsMax()}; }
+
+// A transparent material with _Underlay 1 lies under everything else and in front of only the sky.
+bool Underlay(const MeshDraw& draw) { return draw.material->GetFloat("_Underlay", 0) != 0; }
 }  // namespace
 
 void Renderer::ForgetBound() {
@@ -216,6 +219,17 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     for (const Group& group : _opaqueGroups) DrawGroup(group, camera, lit);
+    // Underlays (the water under the whole level) blend over the clear colour, which is the sky's
+    // horizon, as they would over the sky beneath them, and keep their depth: the sky then shades only
+    // what they leave.
+    for (std::size_t i = 0; i < _transparent.size(); ++i) {
+        if (!Underlay(*_transparent[i].mesh)) continue;
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawGroup({_transparent[i].mesh, Find(*_transparent[i].mesh->material, lit), firstTransparent + i, 1}, camera,
+                  lit);
+        glDisable(GL_BLEND);
+    }
     if (sky && sky->material) {
         DrawSky(*sky->material, sky->inverseViewRotationProjection, true);
         ForgetBound();
@@ -223,6 +237,7 @@ void Renderer::DrawMeshes(std::span<const MeshDraw> draws, const ViewProjection&
     }
     // Each transparent mesh keeps its instance's place while the list is sorted with the quad batches.
     for (std::size_t i = 0; i < _transparent.size(); ++i) _transparent[i].first = firstTransparent + i;
+    std::erase_if(_transparent, [](const Transparent& item) { return Underlay(*item.mesh); });
     for (const QuadBatch& batch : quads)
         if (batch.vertices.size() >= 4) _transparent.push_back({batch.depth, nullptr, &batch, 0, batch.vertices.size() / 4});
     if (_transparent.empty()) return;

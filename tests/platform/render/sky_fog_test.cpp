@@ -60,5 +60,42 @@ TEST_F(RenderGlSkyFog, FarSurfacesFadeIntoTheHorizonColourAndNearOnesKeepTheirs)
     }
 }
 
+// The water under a level is drawn as an underlay, before the sky, so that the sky is not shaded where
+// the water covers it: the picture must be the one a plain see-through plane over the sky gives, with a
+// half-sunk box showing through it and a pane above it, in front, still blending over both. (What is
+// transparent and under the water is hidden now, not seen faintly.)
+TEST_F(RenderGlSkyFog, AnUnderlayLooksLikeASeeThroughPlaneOverTheSky) {
+    auto draw = [&](bool underlay) {
+        scene = std::make_unique<Scene>();
+        HorizonSky(0);
+        AddCamera({0, 0, 5}, {0, -1.5f, 0});
+        auto water = Colour({0.1f, 0.4f, 0.8f, 0.6f}, "lit");
+        water->SetTransparent(true);
+        if (underlay) water->SetFloat("_Underlay", 1);
+        AddMesh("Water", "plane", water, {0, -1, 0}, glm::vec3(400, 1, 400));
+        AddMesh("Sunk", "box", Colour({1, 0, 0, 1}, "lit"), {0.6f, -1, 0}, glm::vec3(0.8f));
+        auto glass = Colour({0.9f, 0.95f, 1, 0.4f}, "lit");
+        glass->SetTransparent(true);
+        AddMesh("Pane", "box", glass, {-0.6f, -0.5f, 2}, glm::vec3(0.8f, 0.8f, 0.05f));
+        return DrawAndRead();
+    };
+    const Bitmap plain = draw(false);
+    const Bitmap under = draw(true);
+    ASSERT_EQ(plain.width, under.width);
+    ASSERT_EQ(plain.height, under.height);
+    int differing = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const glm::ivec4 a(plain.At(x, y)), b(under.At(x, y));
+            differing += glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(2)));
+        }
+    EXPECT_EQ(differing, 0);
+    // Not a picture of sky alone: the water tints the bottom, and the top is still graded sky.
+    const int x = plain.width / 4;
+    EXPECT_FALSE(test::Near(under.At(x, under.height - 1), kHorizon, 20)) << "water at the bottom";
+    EXPECT_EQ(under.At(x, 0), plain.At(x, 0)) << "the same sky at the top";
+    EXPECT_FALSE(test::Near(under.At(x, 0), kHorizon, 10)) << "sky above the horizon";
+}
+
 }  // namespace
 }  // namespace oob
