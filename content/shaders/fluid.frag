@@ -9,6 +9,7 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vShadow;  // where the sun's map sees this point, in its texture
+flat in float vSpread;  // the highlight's exponent over 16
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
@@ -56,10 +57,22 @@ float SunLight() {
 #endif
 }
 
+// x^(16 spread) as (1 - (1 - x) spread)^16: the same core and nearly the same falloff as pow, without its
+// logarithm and exponential, which a software rasteriser works out with long polynomials on every pixel.
+float Highlight(float along, float spread) {
+    float t = max(1.0 - (1.0 - along) * spread, 0.0);
+    t *= t;
+    t *= t;
+    t *= t;
+    return t * t;
+}
+
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
+    vec3 toEye = uCameraPosition - vWorldPosition;
+    float eyeDistance2 = dot(toEye, toEye);  // the fog's too
+    vec3 toCamera = toEye * inversesqrt(eyeDistance2);
     vec4 base = _BaseColor;
 #if BASE_MAP
     base *= texture(_BaseMap, vUv);
@@ -75,12 +88,10 @@ void main() {
     vec3 sun = uLightColor * SunLight();
     vec3 colour = body * (uAmbientColor + sun * (wrapped + through)) + _EmissionColor.rgb;
 
-    float shininess = exp2(8.0 * _Smoothness + 2.0);
     vec3 halfway = normalize(uLightDirection + toCamera);
-    // Both highlights from one logarithm: pow(x, y) is exp2(y * log2(x)), and log2 is the dear half.
-    float logAlong = log2(max(dot(n, halfway), 1e-6));
-    float highlight = exp2(shininess * logAlong) * (0.25 + 0.75 * _Smoothness);
-    float broad = exp2(shininess * 0.15 * logAlong) * 0.06;
+    float along = dot(n, halfway);
+    float highlight = Highlight(along, vSpread) * (0.25 + 0.75 * _Smoothness);
+    float broad = Highlight(along, 0.15 * vSpread) * 0.06;
     float grazing = 1.0 - facing;
     float grazing2 = grazing * grazing;
     float fresnel = 0.04 + 0.96 * grazing2 * grazing2 * grazing;
@@ -89,8 +100,7 @@ void main() {
     float rim = smoothstep(_RimMin, max(_RimMax, _RimMin + 0.0001), 1.0 - facing) * _RimIntensity;
     colour += _RimColor.rgb * rim;
 #if FOG
-    float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
-    float fog = 1.0 - exp(-fogDepth * fogDepth);
+    float fog = 1.0 - exp(-eyeDistance2 * uFogDensity * uFogDensity);
     colour = mix(colour, uFogColor, fog);
 #endif
     // Opaque whatever _BaseColor's alpha: darkening halves all four channels, and the goo must not thin.

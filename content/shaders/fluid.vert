@@ -10,11 +10,13 @@ uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat4 uShadowMatrix;  // world to the sun's map, texture space
 uniform vec4 _BaseMap_ST;
+uniform float _Smoothness;
 
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vShadow;
+flat out float vSpread;  // the highlight's exponent, 4 (rough) to 1024 (polished), over 16
 
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
@@ -24,5 +26,6 @@ void main() {
     // Per vertex, since the map is orthographic; pushed off the surface along its normal so that a
     // face does not shadow itself.
     vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
+    vSpread = exp2(8.0 * _Smoothness + 2.0) / 16.0;
     gl_Position = uProjection * uView * world;
 }

@@ -7,6 +7,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vShadow;  // where the sun's map sees this point, in its texture
 in vec4 vColor;
+flat in float vSpread;  // the highlight's exponent over 16
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
@@ -55,17 +56,28 @@ float SunLight() {
 #endif
 }
 
+// x^(16 spread) as (1 - (1 - x) spread)^16: the same core and nearly the same falloff as pow, without its
+// logarithm and exponential, which a software rasteriser works out with long polynomials on every pixel.
+float Highlight(float along, float spread) {
+    float t = max(1.0 - (1.0 - along) * spread, 0.0);
+    t *= t;
+    t *= t;
+    t *= t;
+    return t * t;
+}
+
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
+    vec3 toEye = uCameraPosition - vWorldPosition;
+    float eyeDistance2 = dot(toEye, toEye);  // the fog's too
+    vec3 toCamera = toEye * inversesqrt(eyeDistance2);
     vec4 base = _BaseColor * vColor;
 #if BASE_MAP
     base *= texture(_BaseMap, vUv);
 #endif
     float diffuse = max(dot(n, uLightDirection), 0.0);
-    float shininess = exp2(10.0 * _Smoothness + 1.0);
-    float specular = _Smoothness * pow(max(dot(n, normalize(uLightDirection + toCamera)), 0.0), shininess);
+    float specular = _Smoothness * Highlight(dot(n, normalize(uLightDirection + toCamera)), vSpread);
     vec3 sun = uLightColor * SunLight();
     vec3 colour = base.rgb * (uAmbientColor + sun * diffuse) + sun * specular +
                   _EmissionColor.rgb;
@@ -75,8 +87,7 @@ void main() {
     colour += _Glint * uLightColor * (1.0 - smoothstep(0.0, 0.05, abs(sweep - 0.5)));
 #endif
 #if FOG
-    float fogDepth = length(uCameraPosition - vWorldPosition) * uFogDensity;
-    float fog = 1.0 - exp(-fogDepth * fogDepth);
+    float fog = 1.0 - exp(-eyeDistance2 * uFogDensity * uFogDensity);
     colour = mix(colour, uFogColor, fog);
 #endif
     fragColor = vec4(colour, base.a);

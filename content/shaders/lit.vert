@@ -20,12 +20,14 @@ uniform vec4 _BaseMap_ST;
 // vectors a bone; aModel then only carries the draw's interpolation.
 uniform vec4 uBones[96];
 uniform int uBoneCount;
+uniform float _Smoothness;
 
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vShadow;
 out vec4 vColor;
+flat out float vSpread;  // the highlight's exponent, 2 (rough) to 2048 (polished), over 16
 
 void main() {
     vec4 position = vec4(aPosition, 1.0);
@@ -49,5 +51,6 @@ void main() {
     // face does not shadow itself.
     vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.03, 1.0)).xyz;
     vColor = aColor;
+    vSpread = exp2(10.0 * _Smoothness + 1.0) / 16.0;
     gl_Position = uProjection * uView * world;
 }
