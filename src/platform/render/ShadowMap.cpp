@@ -39,10 +39,9 @@ void ShadowMap::BeginDepthPass(int texels) const {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glViewport(0, 0, texels, texels);
     glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, texels, texels);
+    // The whole map, though only the corner is used: a software rasteriser clears a whole buffer tile by
+    // tile, but a scissored part of one by drawing a quad over it.
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace oob

@@ -13,7 +13,7 @@ public:
     ShadowMap& operator=(const ShadowMap&) = delete;
 
     int Resolution() const { return _resolution; }
-    // Draws go to the map's lower-left texels × texels from here (that much cleared to far); the caller
+    // Draws go to the map's lower-left texels × texels from here (the whole map cleared to far); the caller
     // binds its own target after.
     void BeginDepthPass(int texels) const;
     // For sampler2DShadow: compare mode on, less-or-equal, linear filtering, edges clamped.
