@@ -4,6 +4,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -11,24 +12,27 @@
 
 namespace oob {
 
-// Every glyph of the character set has its place from the start, as one packing of them all would
-// give it; a glyph is drawn into its place only when some text first uses it. Most sizes show a
-// few words, so most places stay empty and never cost a rasterisation.
+// A glyph gets its place in its size's atlas when some text first uses it, packed in shelves; the
+// atlas starts at a few lines of its size and grows taller when full. Most sizes show a few words,
+// so an atlas stays a small fraction of what the whole character set would need.
 struct Font::Glyph {
-    stbtt_packedchar quad;
-    int index = 0;  // the font's glyph index
-    bool drawn = false;
+    stbtt_packedchar quad;  // x0..y1 in the atlas's texels from its top left
+    int index = 0;          // the font's glyph index
+    bool placed = false;
 };
 
 struct Font::Atlas {
-    struct Drawn {
-        int x, y, width, height;
-        std::vector<unsigned char> coverage;
+    struct Shelf {
+        int y, height, x;
     };
-    int side = 0;
+    int width = 0, height = 0;
+    std::vector<unsigned char> coverage;  // width x height, rows from the top
     std::unordered_map<char32_t, Glyph> glyphs;
-    std::vector<Drawn> pending;  // drawn since the texture was last brought up to date
+    std::vector<Shelf> shelves;
+    int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;  // drawn since the texture was brought up to date
     std::shared_ptr<Texture> texture;
+    // Textures replaced by a taller one: quads already queued for drawing may still sample them.
+    std::vector<std::shared_ptr<Texture>> retired;
 };
 
 struct Font::Impl {
@@ -94,6 +98,16 @@ float Font::LineHeight(float pixelSize) const {
 }
 float Font::CapHeight(float pixelSize) const { return float(_impl->capHeight) * _impl->Scale(pixelSize); }
 
+namespace {
+
+int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+}  // namespace
+
 Font::Atlas& Font::AtlasFor(int pixelSize) {
     auto& slot = _impl->atlases[pixelSize];
     if (slot) return *slot;
@@ -101,76 +115,87 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
     Atlas& atlas = *slot;
     const stbtt_fontinfo& info = _impl->info;
     const float scale = _impl->Scale(float(pixelSize));
-
-    // The glyphs the font has, and the box each needs with its padding.
-    std::vector<char32_t> codepoints;
-    std::vector<int> indices;
-    std::vector<stbrp_rect> rects;
+    // About ten glyphs a shelf and two shelves at first: a title or a button's word.
+    atlas.width = std::clamp(PowerOfTwoAtLeast(pixelSize * 6), 64, 4096);
+    atlas.height = std::clamp(PowerOfTwoAtLeast(pixelSize * 2), 32, 4096);
+    atlas.coverage.assign(size_t(atlas.width) * size_t(atlas.height), 0);
     for (const Range& range : kRanges) {
         for (int k = 0; k < range.count; ++k) {
             const char32_t codepoint = range.first + char32_t(k);
             const int index = stbtt_FindGlyphIndex(&info, int(codepoint));
             if (index == 0) continue;
-            int x0, y0, x1, y1;
+            int advance, lsb, x0, y0, x1, y1;
+            stbtt_GetGlyphHMetrics(&info, index, &advance, &lsb);
             stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
-            stbrp_rect rect{};
-            rect.id = int(rects.size());
-            rect.w = x1 - x0 + kPadding;
-            rect.h = y1 - y0 + kPadding;
-            codepoints.push_back(codepoint);
-            indices.push_back(index);
-            rects.push_back(rect);
+            Glyph glyph;
+            glyph.quad.x1 = static_cast<unsigned short>(x1 - x0);  // the size until it is placed
+            glyph.quad.y1 = static_cast<unsigned short>(y1 - y0);
+            glyph.quad.xadvance = scale * float(advance);
+            glyph.quad.xoff = float(x0);
+            glyph.quad.yoff = float(y0);
+            glyph.quad.xoff2 = float(x1);
+            glyph.quad.yoff2 = float(y1);
+            glyph.index = index;
+            atlas.glyphs.emplace(codepoint, glyph);
         }
     }
-    // Grow until every glyph fits; ~350 glyphs of about 0.6 em squared each.
-    int side = 128;
-    while (side * side < 350 * pixelSize * pixelSize * 6 / 10 && side < 4096) side *= 2;
-    for (;; side *= 2) {
-        // Packed inside the side less the padding, so the last row and column keep theirs too.
-        std::vector<stbrp_node> nodes(size_t(side - kPadding));
-        stbrp_context packer;
-        stbrp_init_target(&packer, side - kPadding, side - kPadding, nodes.data(), int(nodes.size()));
-        if (stbrp_pack_rects(&packer, rects.data(), int(rects.size())) || side >= 8192) break;
-    }
-    atlas.side = side;
-    for (const stbrp_rect& rect : rects) {
-        if (!rect.was_packed) continue;
-        const auto i = size_t(rect.id);
-        int advance, lsb, x0, y0, x1, y1;
-        stbtt_GetGlyphHMetrics(&info, indices[i], &advance, &lsb);
-        stbtt_GetGlyphBitmapBox(&info, indices[i], scale, scale, &x0, &y0, &x1, &y1);
-        const int x = rect.x + kPadding, y = rect.y + kPadding;
-        const int width = rect.w - kPadding, height = rect.h - kPadding;
-        Glyph glyph;
-        glyph.quad.x0 = static_cast<unsigned short>(x);
-        glyph.quad.y0 = static_cast<unsigned short>(y);
-        glyph.quad.x1 = static_cast<unsigned short>(x + width);
-        glyph.quad.y1 = static_cast<unsigned short>(y + height);
-        glyph.quad.xadvance = scale * float(advance);
-        glyph.quad.xoff = float(x0);
-        glyph.quad.yoff = float(y0);
-        glyph.quad.xoff2 = float(x0 + width);
-        glyph.quad.yoff2 = float(y0 + height);
-        glyph.index = indices[i];
-        atlas.glyphs.emplace(codepoints[i], glyph);
-    }
     return atlas;
+}
+
+bool Font::Place(Atlas& atlas, int width, int height, int* x, int* y) {
+    const int w = width + kPadding, h = height + kPadding;
+    if (w > atlas.width - kPadding) return false;
+    for (Atlas::Shelf& shelf : atlas.shelves) {
+        // A shelf much taller than the glyph would waste its height on every glyph after it.
+        if (shelf.height < h || shelf.height > h * 2 || shelf.x + w > atlas.width - kPadding) continue;
+        *x = shelf.x + kPadding;
+        *y = shelf.y + kPadding;
+        shelf.x += w;
+        return true;
+    }
+    const int top = atlas.shelves.empty() ? 0 : atlas.shelves.back().y + atlas.shelves.back().height;
+    int grown = atlas.height;
+    while (top + h > grown - kPadding) grown *= 2;
+    if (grown > 8192) return false;
+    if (grown != atlas.height) {
+        // Taller, rows from the top: what is drawn keeps its place and its texels.
+        atlas.height = grown;
+        atlas.coverage.resize(size_t(atlas.width) * size_t(grown), 0);
+        if (atlas.texture) {
+            atlas.retired.push_back(std::move(atlas.texture));
+            atlas.dirtyX0 = 0, atlas.dirtyY0 = 0, atlas.dirtyX1 = atlas.width, atlas.dirtyY1 = top;
+        }
+    }
+    atlas.shelves.push_back({top, h, w});
+    *x = kPadding;
+    *y = top + kPadding;
+    return true;
 }
 
 const Font::Glyph* Font::GlyphFor(Atlas& atlas, int pixelSize, char32_t codepoint) {
     auto found = atlas.glyphs.find(codepoint);
     if (found == atlas.glyphs.end()) return nullptr;
     Glyph& glyph = found->second;
-    if (!glyph.drawn) {
-        glyph.drawn = true;
-        const int width = glyph.quad.x1 - glyph.quad.x0, height = glyph.quad.y1 - glyph.quad.y0;
+    if (!glyph.placed) {
+        const int width = glyph.quad.x1, height = glyph.quad.y1;
+        int x = 0, y = 0;
+        if (width > 0 && height > 0 && !Place(atlas, width, height, &x, &y)) return nullptr;
+        glyph.placed = true;
+        glyph.quad.x0 = static_cast<unsigned short>(x);
+        glyph.quad.y0 = static_cast<unsigned short>(y);
+        glyph.quad.x1 = static_cast<unsigned short>(x + width);
+        glyph.quad.y1 = static_cast<unsigned short>(y + height);
         if (width > 0 && height > 0) {
-            Atlas::Drawn drawn{glyph.quad.x0, glyph.quad.y0, width, height,
-                               std::vector<unsigned char>(size_t(width) * size_t(height), 0)};
             const float scale = _impl->Scale(float(pixelSize));
-            stbtt_MakeGlyphBitmapSubpixel(&_impl->info, drawn.coverage.data(), width, height, width, scale,
-                                          scale, 0, 0, glyph.index);
-            atlas.pending.push_back(std::move(drawn));
+            stbtt_MakeGlyphBitmapSubpixel(&_impl->info, &atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)],
+                                          width, height, atlas.width, scale, scale, 0, 0, glyph.index);
+            if (atlas.dirtyX1 <= atlas.dirtyX0) {
+                atlas.dirtyX0 = x, atlas.dirtyY0 = y, atlas.dirtyX1 = x + width, atlas.dirtyY1 = y + height;
+            } else {
+                atlas.dirtyX0 = std::min(atlas.dirtyX0, x), atlas.dirtyY0 = std::min(atlas.dirtyY0, y);
+                atlas.dirtyX1 = std::max(atlas.dirtyX1, x + width);
+                atlas.dirtyY1 = std::max(atlas.dirtyY1, y + height);
+            }
         }
     }
     return &glyph;
@@ -178,11 +203,22 @@ const Font::Glyph* Font::GlyphFor(Atlas& atlas, int pixelSize, char32_t codepoin
 
 const Texture& Font::AtlasTexture(int pixelSize) {
     Atlas& atlas = AtlasFor(pixelSize);
-    if (!atlas.texture) atlas.texture = Texture::CoverageMask(atlas.side, atlas.side);
-    for (const Atlas::Drawn& drawn : atlas.pending)
-        atlas.texture->SetCoverage(drawn.x, drawn.y, drawn.width, drawn.height, drawn.coverage.data());
-    atlas.pending.clear();
+    if (!atlas.texture) atlas.texture = Texture::CoverageMask(atlas.width, atlas.height);
+    const int x0 = atlas.dirtyX0, y0 = atlas.dirtyY0, x1 = atlas.dirtyX1, y1 = atlas.dirtyY1;
+    if (x1 > x0 && y1 > y0) {
+        // One update over all the glyphs drawn since: each smaller level is then remade once, not per glyph.
+        std::vector<unsigned char> block(size_t(x1 - x0) * size_t(y1 - y0));
+        for (int row = y0; row < y1; ++row)
+            std::copy_n(&atlas.coverage[size_t(row) * size_t(atlas.width) + size_t(x0)], x1 - x0,
+                        &block[size_t(row - y0) * size_t(x1 - x0)]);
+        atlas.texture->SetCoverage(x0, y0, x1 - x0, y1 - y0, block.data());
+    }
+    atlas.dirtyX0 = atlas.dirtyY0 = atlas.dirtyX1 = atlas.dirtyY1 = 0;
     return *atlas.texture;
+}
+
+void Font::ReleaseRetired() {
+    for (auto& [size, atlas] : _impl->atlases) atlas->retired.clear();
 }
 
 namespace {
@@ -213,9 +249,9 @@ TextLayout Font::Layout(std::span<const TextRun> runs, float pixelSize, PixelRec
         previous = codepoint;
         float y = 0;
         stbtt_aligned_quad q;
-        stbtt_GetPackedQuad(&glyph->quad, atlas.side, atlas.side, 0, &penX, &y, &q, 1);
+        stbtt_GetPackedQuad(&glyph->quad, 1, 1, 0, &penX, &y, &q, 1);
         if (q.x1 > q.x0 && q.y1 > q.y0)  // spaces have no quad
-            lines.back().quads.push_back({{q.x0, -q.y1}, {q.x1, -q.y0}, {q.s0, 1 - q.t1}, {q.s1, 1 - q.t0}});
+            lines.back().quads.push_back({{q.x0, -q.y1}, {q.x1, -q.y0}, {q.s0, q.t1}, {q.s1, q.t0}});
     };
     for (const TextRun& run : runs) {
         if (run.sprite >= 0) {

@@ -1,5 +1,5 @@
-// A TrueType font (stb_truetype) with one glyph atlas per pixel size; a glyph is drawn into its
-// size's atlas when some text first uses it. Loaded once at start from a settable path; UI labels
+// A TrueType font (stb_truetype) with one glyph atlas per pixel size; a glyph is placed and drawn
+// in its size's atlas when some text first uses it. Loaded once at start from a settable path; UI labels
 // measure and lay out text with it. Layout needs no GL; AtlasTexture uploads and so needs the context.
 #pragma once
 
@@ -39,8 +39,11 @@ public:
                       std::span<const Sprite> sprites = {});
 
     // A coverage mask: white, with the glyphs' coverage as alpha. Brought up to date with the
-    // glyphs laid out so far, so call it after Layout.
+    // glyphs laid out so far, so call it after Layout. An atlas that grows gets a new, taller
+    // texture; the old one stays alive until ReleaseRetired, for quads already queued with it.
     const Texture& AtlasTexture(int pixelSize);
+    // Once nothing queued samples an earlier texture (after a frame's UI is drawn).
+    void ReleaseRetired();
     const std::string& Path() const { return _path; }
 
 private:
@@ -49,8 +52,10 @@ private:
     Font() = default;
     struct Glyph;
     Atlas& AtlasFor(int pixelSize);
-    // Null when the font lacks the glyph or the character set does not include it.
+    // Null when the font lacks the glyph, the character set does not include it or the atlas is full.
     const Glyph* GlyphFor(Atlas& atlas, int pixelSize, char32_t codepoint);
+    // The top left of a free box of that size, growing the atlas if needed; false when it cannot.
+    static bool Place(Atlas& atlas, int width, int height, int* x, int* y);
 
     std::string _path;
     std::unique_ptr<Impl> _impl;

@@ -238,6 +238,7 @@ private:
     std::size_t _quadCapacity = 0;  // quads the buffers hold
     std::vector<QuadVertex> _quadVertices;
     const Texture* _uiTexture = nullptr;
+    std::set<Font*> _uiFonts;  // drawn from this frame: their retired atlases go once the UI is flushed
     Viewport _viewport;
     FrameStats _stats;
 };

@@ -65,9 +65,12 @@ void Renderer::DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 co
     glm::vec4 spriteColour{1, 1, 1, colour.w * opacity};
     if (textColour.w <= 0 || layout.quads.empty()) return;
     const Texture& atlas = font.AtlasTexture(layout.pixelSize);
+    _uiFonts.insert(&font);
+    const glm::vec2 texel{1.0f / float(atlas.Width()), 1.0f / float(atlas.Height())};
     for (const GlyphQuad& quad : layout.quads) {
         if (quad.sprite < 0) {
-            PushUi(&atlas, quad.min, quad.max, quad.uvMin, quad.uvMax, textColour);
+            PushUi(&atlas, quad.min, quad.max, {quad.uvMin.x * texel.x, 1 - quad.uvMin.y * texel.y},
+                   {quad.uvMax.x * texel.x, 1 - quad.uvMax.y * texel.y}, textColour);
         } else if (size_t(quad.sprite) < sprites.size()) {
             PushUi(sprites[size_t(quad.sprite)].texture.get(), quad.min, quad.max, quad.uvMin, quad.uvMax,
                    spriteColour);
@@ -83,6 +86,8 @@ void Renderer::DrawText(Font& font, std::span<const TextRun> runs, float pixelSi
 void Renderer::EndFrame() {
     FlushUi();
     _uiTexture = nullptr;
+    for (Font* font : _uiFonts) font->ReleaseRetired();
+    _uiFonts.clear();
     glUseProgram(0);
     glBindVertexArray(0);
 }

@@ -18,7 +18,8 @@ struct TextRun {
     static TextRun Icon(int sprite) { return {{}, sprite}; }
 };
 
-// One textured rectangle, in pixels, y up.
+// One textured rectangle, in pixels, y up. A sprite's uv is in 0..1; a glyph's is in its atlas's
+// texels from the top left, since the atlas may grow taller after the text was laid out.
 struct GlyphQuad {
     glm::vec2 min, max;
     glm::vec2 uvMin, uvMax;
