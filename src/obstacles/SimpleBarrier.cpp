@@ -13,4 +13,9 @@ void SimpleBarrier::OnCollisionBegin(const Contact& contact) {
     player->Punch(contact.point);
 }
 
+// The same test as above, so a moving block grinding along the road costs the physics nothing.
+bool SimpleBarrier::HearsCollisionWith(const Component& /*other*/, const Component* otherBody) const {
+    return otherBody && otherBody->Object().GetComponent<PlayerPhysics>();
+}
+
 }  // namespace oob

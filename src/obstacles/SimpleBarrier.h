@@ -12,6 +12,7 @@ public:
     using Component::Component;
 
     void OnCollisionBegin(const Contact& contact) override;
+    bool HearsCollisionWith(const Component& other, const Component* otherBody) const override;
 
     template <class F>
     static void Describe(F&) {}

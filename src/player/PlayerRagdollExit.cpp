@@ -13,6 +13,11 @@ void PlayerRagdollExit::OnCollisionBegin(const Contact& contact) {
     }
 }
 
+// The same test as above: the parts riding along on the road while the character runs cost nothing.
+bool PlayerRagdollExit::HearsCollisionWith(const Component& other, const Component* /*otherBody*/) const {
+    return _ragdoll && _ragdoll->IsRagdolled() && other.Object().Layer() == "Surface";
+}
+
 void PlayerRagdollExit::ObleckTriggerEnter() {
     if (_ragdoll && _ragdoll->IsRagdolled()) _ragdoll->DisableRagdoll();
 }

@@ -15,6 +15,7 @@ public:
 
     void OnFirstEnabled() override;
     void OnCollisionBegin(const Contact& contact) override;
+    bool HearsCollisionWith(const Component& other, const Component* otherBody) const override;
     void ObleckTriggerEnter();
 
     template <class F>

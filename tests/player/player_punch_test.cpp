@@ -105,8 +105,12 @@ TEST(SimpleBarrier, EveryCollisionOfTheCharactersBodyPunchesAndNothingElseDoes) 
         contact.other = c.other;
         contact.otherBody = c.otherBody;
         contact.point = {0, 1, 9.5f};
+        const int before = punches;
+        const bool hears = barrier->HearsCollisionWith(*c.other, c.otherBody);
         barrier->OnCollisionBegin(contact);
         EXPECT_EQ(punches, c.punches) << c.name;
+        // The physics leaves out what it does not hear, so it must hear every contact that punches.
+        EXPECT_EQ(hears, punches > before) << c.name;
     }
 }
 

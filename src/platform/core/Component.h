@@ -58,7 +58,14 @@ public:
     virtual void OnFixedStep() { _noFixedStepHook = true; }
     virtual void OnTriggerEnter(Component& /*otherCollider*/) {}
     virtual void OnTriggerExit(Component& /*otherCollider*/) {}
-    virtual void OnCollisionBegin(const Contact& /*contact*/) {}
+    virtual void OnCollisionBegin(const Contact& /*contact*/) { _noCollisionHook = true; }
+    // Whether a collision with `other` (on the body `otherBody`, null when static) could change anything
+    // here. The physics leaves out touches between two bodies that code moves or that stand still when
+    // neither side hears them. A component without its own OnCollisionBegin hears until its first
+    // collision shows it has none; an override that acts on some contacts only says which here.
+    virtual bool HearsCollisionWith(const Component& /*other*/, const Component* /*otherBody*/) const {
+        return !_noCollisionHook;
+    }
     virtual void OnDestroyed() {}
     virtual void OnQuit() {}
 
@@ -85,6 +92,7 @@ private:
     bool _destroyed = false;
     bool _noFrameHook = false;
     bool _noFixedStepHook = false;
+    bool _noCollisionHook = false;
 };
 
 }  // namespace oob

@@ -85,7 +85,107 @@ void Deliver(const Event& event, const Side& to, const Side& from, bool flip) {
     }
 }
 
+// The colliders a collision object stands for, and the body they are parts of.
+struct Stand {
+    const ColliderState* single = nullptr;               // a collider's own object
+    const std::vector<ColliderState*>* parts = nullptr;  // a body's compound
+    const BodyState* body = nullptr;
+    std::size_t Count() const { return parts ? parts->size() : (single ? 1 : 0); }
+    const ColliderState& At(std::size_t i) const { return parts ? *(*parts)[i] : *single; }
+};
+
+Stand StandOf(const btCollisionObject* object) {
+    Stand stand;
+    if (object->getUserIndex() == 1) {
+        stand.single = static_cast<const ColliderState*>(object->getUserPointer());
+        stand.body = stand.single->body;
+    } else if (object->getUserIndex() == 2) {
+        stand.body = static_cast<const BodyState*>(object->getUserPointer());
+        stand.parts = &stand.body->parts;
+    }
+    return stand;
+}
+
+bool ObjectHears(const SceneObject& object, const Component& other, const Component* otherBody) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        if (object.ComponentAt(i).HearsCollisionWith(other, otherBody)) return true;
+    }
+    return false;
+}
+
+// Whether any receiver on `to` (Receivers) would hear a touch from any collider of `from`.
+bool Hears(const Stand& to, const Stand& from) {
+    const Component* fromBody = from.body ? from.body->body : nullptr;
+    const SceneObject* bodyObject = to.body ? &to.body->body->Object() : nullptr;
+    for (std::size_t i = 0; i < to.Count(); ++i) {
+        const SceneObject& own = to.At(i).collider->Object();
+        for (std::size_t j = 0; j < from.Count(); ++j) {
+            const Component& other = *from.At(j).collider;
+            if (ObjectHears(own, other, fromBody)) return true;
+            if (bodyObject && bodyObject != &own && ObjectHears(*bodyObject, other, fromBody)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool PhysicsWorldImpl::Unheard(const btCollisionObject* a, const btCollisionObject* b) const {
+    if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject()) return false;
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    const Stand sa = StandOf(a);
+    const Stand sb = StandOf(b);
+    if (sa.Count() == 0 || sb.Count() == 0) return false;
+    return !Hears(sa, sb) && !Hears(sb, sa);
+}
+
+// Where the last step left the body: what it touches that moves by code or stands still, as the step
+// would have found it had it looked.
+void PhysicsWorldImpl::RefreshTouches(BodyState& state) {
+    if (!state.inWorld || !state.rb->isStaticOrKinematicObject()) return;
+    const auto still = [](const btCollisionObject* object) {
+        return object && object->isStaticOrKinematicObject() && object->hasContactResponse();
+    };
+    const auto part = [&state](std::uint64_t serial) {
+        return std::any_of(state.parts.begin(), state.parts.end(),
+                           [serial](const ColliderState* p) { return p->collider->_serial == serial; });
+    };
+    std::erase_if(_touching, [&](const auto& entry) {
+        const auto& [key, touch] = entry;
+        if (touch.trigger) return false;
+        const bool first = part(key.first);
+        if (!first && !part(key.second)) return false;
+        auto other = _colliders.find(first ? key.second : key.first);
+        return other != _colliders.end() && other->second->inWorld && still(ObjectOf(*other->second));
+    });
+    struct Found : btCollisionWorld::ContactResultCallback {
+        std::vector<std::pair<btManifoldPoint, std::pair<const btCollisionObject*, const btCollisionObject*>>> points;
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (point.getDistance() <= 0) points.push_back({point, {a->getCollisionObject(), b->getCollisionObject()}});
+            return 0;
+        }
+    } found;
+    const btBroadphaseProxy* proxy = state.rb->getBroadphaseHandle();
+    found.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+    found.m_collisionFilterMask = proxy->m_collisionFilterMask;
+    _world->contactTest(state.rb.get(), found);
+    for (const auto& [point, objects] : found.points) {
+        const auto [a, b] = objects;
+        if (!still(a) || !still(b)) continue;
+        ColliderState* ca = ColliderOf(a, point.m_index0);
+        ColliderState* cb = ColliderOf(b, point.m_index1);
+        if (!ca || !cb || ca == cb) continue;
+        const std::uint64_t sa = ca->collider->_serial;
+        const std::uint64_t sb = cb->collider->_serial;
+        const PairKey key = sa < sb ? PairKey{sa, sb} : PairKey{sb, sa};
+        if (_touching.count(key)) continue;
+        PairTouch touch;
+        touch.point = 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
+        touch.normal = sa < sb ? ToGlm(point.m_normalWorldOnB) : -ToGlm(point.m_normalWorldOnB);
+        _touching.emplace(key, touch);
+    }
+}
 
 void PhysicsWorldImpl::CollectAndDispatch() {
     std::map<PairKey, PairTouch> now;
@@ -120,7 +220,8 @@ void PhysicsWorldImpl::CollectAndDispatch() {
                                 (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
         if (noResponse) manifold->clearManifold();
     }
-    // Bullet does not look at pairs whose objects both sleep; such a pair is as it was.
+    // Bullet does not look at pairs whose objects both sleep, nor the step at unheard ones; such a pair
+    // is as it was.
     for (const auto& [key, touch] : _touching) {
         if (now.count(key)) continue;
         auto ia = _colliders.find(key.first);
@@ -128,7 +229,12 @@ void PhysicsWorldImpl::CollectAndDispatch() {
         if (ia == _colliders.end() || ib == _colliders.end()) continue;
         const btCollisionObject* a = ia->second->inWorld ? ObjectOf(*ia->second) : nullptr;
         const btCollisionObject* b = ib->second->inWorld ? ObjectOf(*ib->second) : nullptr;
-        if (a && b && !a->isActive() && !b->isActive()) now.emplace(key, touch);
+        if (!a || !b) continue;
+        // An unheard pair only while its boxes still overlap: once they part, so have the two.
+        const bool unheard = Unheard(a, b) && _world->getPairCache()->findPair(
+                                                  const_cast<btBroadphaseProxy*>(a->getBroadphaseHandle()),
+                                                  const_cast<btBroadphaseProxy*>(b->getBroadphaseHandle()));
+        if ((!a->isActive() && !b->isActive()) || unheard) now.emplace(key, touch);
     }
 
     std::vector<Event> events;

@@ -45,6 +45,19 @@ private:
     }
 };
 
+// The narrowphase, without the touches that nobody hears (PhysicsWorldImpl::Unheard).
+class HeardPairsDispatcher : public btCollisionDispatcher {
+public:
+    HeardPairsDispatcher(btCollisionConfiguration* config, const PhysicsWorldImpl& world)
+        : btCollisionDispatcher(config), _world(world) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return btCollisionDispatcher::needsCollision(a, b) && !_world.Unheard(a, b);
+    }
+
+private:
+    const PhysicsWorldImpl& _world;
+};
+
 glm::vec3 AbsScale(const SceneObject& object) { return glm::abs(object.LossyScale()); }
 
 // The collider's shape frame in the world: its object's pose (no scale) moved by the scaled centre.
@@ -89,7 +102,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 
 void PhysicsWorldImpl::MakeWorld() {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
-    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher = std::make_unique<HeardPairsDispatcher>(_config.get(), *this);
     auto broadphase = std::make_unique<btDbvtBroadphase>();
     // A running character and the ragdoll parts riding with it leave their tree boxes every step
     // without this; boxes stretched ahead of the motion stay valid for several steps.
@@ -437,6 +450,7 @@ void PhysicsWorldImpl::ChangeBodyType(RigidBody& body) {
         return;
     }
     btRigidBody& rb = *state->rb;
+    if (body.bodyType == BodyType::Dynamic) RefreshTouches(*state);
     _world->removeRigidBody(&rb);
     ApplyBodySettings(*state);
     if (body.bodyType == BodyType::Dynamic) {

@@ -132,6 +132,15 @@ public:
     // What a finished ray query found, as gameplay reads it.
     std::optional<RaycastHit> HitOf(const RayCallback& callback, float maxDistance) const;
     std::optional<RaycastHit> HitOf(const SweepCallback& callback, float maxDistance) const;
+    // A pair of two bodies that code moves or that stand still, neither of them a trigger, whose touch
+    // no component on either side hears (Component::HearsCollisionWith): a moving barrier block on
+    // the road slabs, say. Such a touch pushes nothing (no side is dynamic) and reports nothing that
+    // anyone acts on, so the step leaves its narrowphase out, and the pair counts as touching or not
+    // just as it did when it was last looked at while their boxes overlap, so that no Begin comes from
+    // the gap; a pair whose boxes part is apart. A body that turns dynamic has its touches looked at
+    // afresh (RefreshTouches): a ragdoll part whose hook hears the road once the ragdoll is on must not
+    // hear a touch begun while it rode along unheard.
+    bool Unheard(const btCollisionObject* a, const btCollisionObject* b) const;
     // Joins, leaves or rebuilds wait for the next Prepare.
     bool Pending() const { return _pending; }
 
@@ -153,6 +162,7 @@ private:
     void ApplyBodySettings(BodyState& state);
     int GroupOf(const SceneObject& object) const;
     void ForgetPairsOf(std::uint64_t serial);
+    void RefreshTouches(BodyState& state);
 
     PhysicsWorld& _owner;
     const PhysicsSettings& _settings;

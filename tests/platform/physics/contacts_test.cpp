@@ -186,6 +186,84 @@ TEST(PhysicsContacts, KinematicBodiesReportBeginsWithStaticAndKinematicOnes) {
     EXPECT_EQ(moverLog.contacts.back().otherBody, other.GetComponent<RigidBody>());
 }
 
+// A log that hears only while told to, as a component that acts on some contacts only would say.
+class PickyLog : public ContactLog {
+public:
+    using ContactLog::ContactLog;
+    bool hears = true;
+    bool HearsCollisionWith(const Component&, const Component*) const override { return hears; }
+};
+
+// A kinematic sphere that code moves onto a static wall and off it again.
+struct GrindFixture {
+    Scene scene;
+    SceneObject& wall = Object(scene, "Wall", {0, 0, 0}, "Surface");
+    BoxCollider& wallBox = Box(wall, {1, 4, 4});
+    SceneObject& mover = Object(scene, "Mover", {-5, 0, 0});
+    RigidBody& moverBody = Body(mover, BodyType::Kinematic);
+    SphereCollider& moverSphere = Sphere(mover, 0.5f);
+    PickyLog& moverLog = mover.AddComponent<PickyLog>();
+
+    void Touch() {
+        mover.SetLocalPosition({-0.8f, 0, 0});
+        Steps(scene, 1);
+    }
+    void Part() {
+        mover.SetLocalPosition({-5, 0, 0});
+        Steps(scene, 1);
+    }
+};
+
+TEST(PhysicsContacts, TouchesBetweenCodeMovedBodiesThatNobodyHearsAreLeftOut) {
+    GrindFixture f;
+    f.Touch();
+    ASSERT_EQ(f.moverLog.own, (Log{"begin Wall"}));
+    // Deaf now, and the wall has shown it has no hook: meetings pass unreported.
+    f.moverLog.hears = false;
+    f.Part();
+    f.Touch();
+    EXPECT_EQ(f.moverLog.own.size(), 1u);
+    // Hearing again: that touch began after the two had parted, so it is a Begin, if late.
+    f.moverLog.hears = true;
+    Steps(f.scene, 1);
+    EXPECT_EQ(f.moverLog.own.size(), 2u);
+    // Deaf and hearing again while the touch goes on: as far as anyone knows it never stopped.
+    f.moverLog.hears = false;
+    Steps(f.scene, 2);
+    f.moverLog.hears = true;
+    Steps(f.scene, 2);
+    EXPECT_EQ(f.moverLog.own.size(), 2u);
+    f.Part();
+    f.Touch();
+    EXPECT_EQ(f.moverLog.own, (Log{"begin Wall", "begin Wall", "begin Wall"}));
+}
+
+TEST(PhysicsContacts, ABodyTurningDynamicKeepsATouchBegunWhileUnheard) {
+    GrindFixture f;
+    f.Touch();
+    f.Part();
+    // Meets the wall unheard, as a ragdoll part riding on the road does.
+    f.moverLog.hears = false;
+    f.Touch();
+    // The ragdoll comes on: the part hears the road from now, and falls while still touching it.
+    f.moverLog.hears = true;
+    f.moverBody.SetKinematic(false);
+    Steps(f.scene, 1);
+    EXPECT_EQ(f.moverLog.own, (Log{"begin Wall"}));
+}
+
+TEST(PhysicsContacts, ADeafSideStillHearsWhatItsHearingPartnerIsTold) {
+    GrindFixture f;
+    auto& wallLog = f.wall.AddComponent<ContactLog>();
+    f.moverLog.hears = false;
+    for (int i = 0; i < 2; ++i) {
+        f.Touch();
+        f.Part();
+    }
+    EXPECT_EQ(wallLog.own, (Log{"begin Mover", "begin Mover"}));
+    EXPECT_EQ(f.moverLog.own, (Log{"begin Wall", "begin Wall"}));
+}
+
 TEST(PhysicsContacts, AFallingBodyLandsOnceWithTheApproachSpeed) {
     Scene scene;
     SceneObject& ground = Object(scene, "Ground", {0, -0.5f, 0}, "Surface");
