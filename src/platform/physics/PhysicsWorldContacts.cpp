@@ -173,18 +173,25 @@ void PhysicsWorldImpl::RefreshTouches(BodyState& state) {
     for (const auto& [point, objects] : found.points) {
         const auto [a, b] = objects;
         if (!still(a) || !still(b)) continue;
-        ColliderState* ca = ColliderOf(a, point.m_index0);
-        ColliderState* cb = ColliderOf(b, point.m_index1);
-        if (!ca || !cb || ca == cb) continue;
-        const std::uint64_t sa = ca->collider->_serial;
-        const std::uint64_t sb = cb->collider->_serial;
-        const PairKey key = sa < sb ? PairKey{sa, sb} : PairKey{sb, sa};
-        if (_touching.count(key)) continue;
+        bool aFirst = false;
+        const std::optional<PairKey> key = KeyOf(a, b, point, aFirst);
+        if (!key || _touching.count(*key)) continue;
         PairTouch touch;
         touch.point = 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
-        touch.normal = sa < sb ? ToGlm(point.m_normalWorldOnB) : -ToGlm(point.m_normalWorldOnB);
-        _touching.emplace(key, touch);
+        touch.normal = aFirst ? ToGlm(point.m_normalWorldOnB) : -ToGlm(point.m_normalWorldOnB);
+        _touching.emplace(*key, touch);
     }
+}
+
+std::optional<PairKey> PhysicsWorldImpl::KeyOf(const btCollisionObject* a, const btCollisionObject* b,
+                                               const btManifoldPoint& point, bool& aFirst) const {
+    ColliderState* ca = ColliderOf(a, point.m_index0);
+    ColliderState* cb = ColliderOf(b, point.m_index1);
+    if (!ca || !cb || ca == cb) return std::nullopt;
+    const std::uint64_t sa = ca->collider->_serial;
+    const std::uint64_t sb = cb->collider->_serial;
+    aFirst = sa < sb;
+    return aFirst ? PairKey{sa, sb} : PairKey{sb, sa};
 }
 
 void PhysicsWorldImpl::CollectAndDispatch() {
@@ -197,13 +204,9 @@ void PhysicsWorldImpl::CollectAndDispatch() {
         for (int j = 0; j < manifold->getNumContacts(); ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
             if (point.getDistance() > 0) continue;
-            ColliderState* ca = ColliderOf(a, point.m_index0);
-            ColliderState* cb = ColliderOf(b, point.m_index1);
-            if (!ca || !cb || ca == cb) continue;
-            const std::uint64_t sa = ca->collider->_serial;
-            const std::uint64_t sb = cb->collider->_serial;
-            const PairKey key = sa < sb ? PairKey{sa, sb} : PairKey{sb, sa};
-            if (now.count(key)) continue;
+            bool aFirst = false;
+            const std::optional<PairKey> key = KeyOf(a, b, point, aFirst);
+            if (!key || now.count(*key)) continue;
             PairTouch touch;
             touch.trigger = !a->hasContactResponse() || !b->hasContactResponse();
             // Midway between the two surfaces, so that it does not depend on which side Bullet calls a.
@@ -211,9 +214,9 @@ void PhysicsWorldImpl::CollectAndDispatch() {
             // Bullet's normal points from b towards a.
             const glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
             const glm::vec3 relative = VelocityAt(a, point.getPositionWorldOnB()) - VelocityAt(b, point.getPositionWorldOnB());
-            touch.normal = sa < sb ? normal : -normal;
-            touch.relativeVelocity = sa < sb ? relative : -relative;
-            now.emplace(key, touch);
+            touch.normal = aFirst ? normal : -normal;
+            touch.relativeVelocity = aFirst ? relative : -relative;
+            now.emplace(*key, touch);
         }
         // Pairs without a response keep stale points otherwise, and their exits would come a step late.
         const bool noResponse = !a->hasContactResponse() || !b->hasContactResponse() ||

@@ -243,30 +243,30 @@ bool HitsTriggers(const PhysicsSettings& settings, QueryTriggers triggers) {
     return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseSettings && settings.queriesHitTriggers);
 }
 
-std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const RayCallback& callback, float maxDistance) const {
-    if (!callback.hasHit()) return std::nullopt;
-    ColliderState* state = ColliderOf(callback.m_collisionObject, callback.childIndex);
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const btCollisionObject* object, int childIndex,
+                                                  const btVector3& point, const btVector3& normal, float fraction,
+                                                  float maxDistance) const {
+    ColliderState* state = ColliderOf(object, childIndex);
     if (!state) return std::nullopt;
     RaycastHit hit;
-    hit.point = ToGlm(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.point = ToGlm(point);
+    hit.normal = glm::normalize(ToGlm(normal));
+    hit.distance = fraction * maxDistance;
     hit.collider = state->collider;
     hit.body = state->body ? state->body->body : nullptr;
     return hit;
 }
 
+std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const RayCallback& callback, float maxDistance) const {
+    if (!callback.hasHit()) return std::nullopt;
+    return HitOf(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld, callback.m_hitNormalWorld,
+                 callback.m_closestHitFraction, maxDistance);
+}
+
 std::optional<RaycastHit> PhysicsWorldImpl::HitOf(const SweepCallback& callback, float maxDistance) const {
     if (!callback.hasHit()) return std::nullopt;
-    ColliderState* state = ColliderOf(callback.m_hitCollisionObject, callback.childIndex);
-    if (!state) return std::nullopt;
-    RaycastHit hit;
-    hit.point = ToGlm(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
-    hit.collider = state->collider;
-    hit.body = state->body ? state->body->body : nullptr;
-    return hit;
+    return HitOf(callback.m_hitCollisionObject, callback.childIndex, callback.m_hitPointWorld,
+                 callback.m_hitNormalWorld, callback.m_closestHitFraction, maxDistance);
 }
 
 // --- joining and leaving ---

@@ -163,6 +163,13 @@ private:
     int GroupOf(const SceneObject& object) const;
     void ForgetPairsOf(std::uint64_t serial);
     void RefreshTouches(BodyState& state);
+    // The pair a contact point joins, lower serial first (aFirst: a is that one); nothing unless the
+    // point lies between two different colliders of ours.
+    std::optional<PairKey> KeyOf(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& point,
+                                 bool& aFirst) const;
+    // Both query callbacks' hits, whose fields Bullet names differently.
+    std::optional<RaycastHit> HitOf(const btCollisionObject* object, int childIndex, const btVector3& point,
+                                    const btVector3& normal, float fraction, float maxDistance) const;
 
     PhysicsWorld& _owner;
     const PhysicsSettings& _settings;
