@@ -51,6 +51,22 @@ struct RayCull {
     btScalar lambdaMax;
 };
 
+// Tries each leaf the cull lets through on `test`, as btCollisionWorld's ray and sweep callbacks do
+// with each leaf their walk lets through.
+template <class Callback, class Test>
+void Walk(const std::vector<const btDbvtNode*>& candidates, const RayCull& cull, int layers, Callback& callback,
+          Test&& test) {
+    for (const btDbvtNode* leaf : candidates) {
+        const auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        // A layer outside the mask is refused below anyway; it is the cheapest test, so it goes first.
+        if ((proxy->m_collisionFilterGroup & layers) == 0 || !cull.Passes(*leaf)) continue;
+        if (callback.m_closestHitFraction == 0) break;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+        test(object);
+    }
+}
+
 }  // namespace
 
 QueryRegion::QueryRegion(PhysicsWorld& world, glm::vec3 min, glm::vec3 max)
@@ -84,18 +100,10 @@ std::optional<RaycastHit> QueryRegion::Raycast(glm::vec3 origin, glm::vec3 direc
     fromTransform.setOrigin(from);
     toTransform.setIdentity();
     toTransform.setOrigin(to);
-    const int layers = std::bit_cast<int>(mask);
-    for (const btDbvtNode* leaf : _candidates) {
-        const auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-        // A layer outside the mask is refused below anyway; it is the cheapest test, so it goes first.
-        if ((proxy->m_collisionFilterGroup & layers) == 0 || !cull.Passes(*leaf)) continue;
-        // What btCollisionWorld's ray callback does with each leaf its walk lets through.
-        if (callback.m_closestHitFraction == 0) break;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+    Walk(_candidates, cull, std::bit_cast<int>(mask), callback, [&](btCollisionObject* object) {
         btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
                                         object->getWorldTransform(), callback);
-    }
+    });
     return impl.HitOf(callback, maxDistance);
 }
 
@@ -126,17 +134,10 @@ std::optional<RaycastHit> QueryRegion::SphereCast(glm::vec3 origin, float radius
         return _world.SphereCast(origin, radius, direction, maxDistance, mask, triggers);
     SweepCallback callback(from, to, std::bit_cast<int>(mask), HitsTriggers(_world.Settings(), triggers));
     const RayCull cull(from, to, shapeMin, shapeMax);
-    const int layers = std::bit_cast<int>(mask);
-    for (const btDbvtNode* leaf : _candidates) {
-        const auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-        if ((proxy->m_collisionFilterGroup & layers) == 0 || !cull.Passes(*leaf)) continue;
-        // What btCollisionWorld's sweep callback does with each leaf its walk lets through.
-        if (callback.m_closestHitFraction == 0) break;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+    Walk(_candidates, cull, std::bit_cast<int>(mask), callback, [&](btCollisionObject* object) {
         btCollisionWorld::objectQuerySingle(&sphere, fromTransform, toTransform, object, object->getCollisionShape(),
                                             object->getWorldTransform(), callback, 0);
-    }
+    });
     return impl.HitOf(callback, maxDistance);
 }
 
