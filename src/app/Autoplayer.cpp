@@ -66,7 +66,6 @@ constexpr float kBarrierTops[] = {0.55f, 0.9f, 1.3f, 1.7f, 2.1f, 2.6f};
 constexpr float kWideLookRadius = 1.7f;
 constexpr float kWideLookHeight = 1.1f;
 constexpr int kMostPassThrough = 6;   // triggers a look goes through before it gives up
-constexpr double kSpeedWindow = 0.1;  // the character's speed is taken over this long
 // How much nearer than what a decision acts on a sight must keep everything for the next look to glance.
 constexpr float kQuietMargin = 2.0f;
 // Room around the full look's rays in the box it takes in at once.
@@ -95,6 +94,15 @@ std::optional<RaycastHit> FirstWith(Eye& eye, glm::vec3 origin, glm::vec3 direct
 }
 
 }  // namespace
+
+float Autoplayer::SpeedTrack::Add(double clock, glm::vec3 feet) {
+    // Looks that stopped for a while (no character on screen) start afresh.
+    if (!_looks.empty() && clock - _looks.back().first > 0.2) _looks.clear();
+    _looks.emplace_back(clock, feet);
+    while (_looks.size() > 2 && clock - _looks[1].first >= kWindow) _looks.pop_front();
+    const double span = clock - _looks.front().first;
+    return span > 0 ? Horizontal(feet - _looks.front().second) / static_cast<float>(span) : 0.0f;
+}
 
 Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     bool glanced = false;
@@ -135,7 +143,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         _runner = &runner;
         _body = nullptr;
         _tutorial = AutoplayTutorial{};
-        _track.clear();
+        _track.Clear();
         _ground.Forget();
         _solidUntil = -1e9;
         _airborne = _dived = false;
@@ -152,12 +160,7 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     seen.tutorial = _tutorial.Look(scene, clock, body->Object().WorldPosition());
     const glm::vec3 feet = body->Object().WorldPosition();
     seen.position = feet;
-    // Over a few frames: the body moves in fixed steps, which frames do not match one to one.
-    if (!_track.empty() && clock - _track.back().first > 0.2) _track.clear();
-    _track.emplace_back(clock, feet);
-    while (_track.size() > 2 && clock - _track[1].first >= kSpeedWindow) _track.pop_front();
-    if (const double span = clock - _track.front().first; span > 0)
-        seen.speed = Horizontal(feet - _track.front().second) / static_cast<float>(span);
+    seen.speed = _track.Add(clock, feet);
 
     if (!seen.button.empty()) return seen;
     glm::vec3 ahead = runner.Object().TransformDirection({0, 0, 1});

@@ -38,6 +38,20 @@ public:
 
     using Ground = GroundMemory::Ground;
 
+    // The character's speed along the ground from its recent looks. The body moves in fixed steps that
+    // frames of uneven length do not match, so a short span can hold one step more or fewer than its
+    // time: taken over kWindow, that error stays within a few per cent.
+    class SpeedTrack {
+    public:
+        static constexpr double kWindow = 0.3;
+        // A look at clock, with the feet where they were seen; the speed so far (0 until two looks).
+        float Add(double clock, glm::vec3 feet);
+        void Clear() { _looks.clear(); }
+
+    private:
+        std::deque<std::pair<double, glm::vec3>> _looks;
+    };
+
     // Something ahead that knocks the character over: how far its nearest and farthest parts are, and
     // about how high it reaches.
     struct Barrier {
@@ -127,7 +141,7 @@ private:
     bool _dived = false;           // the jump in the air ended in a dive
     bool _airborne = false;        // the last sight acted on showed the character off the ground
     double _solidUntil = -1e9;     // when the goo under the character goes soft again, as learnt by playing
-    std::deque<std::pair<double, glm::vec3>> _track;  // the character's recent looks, for its speed
+    SpeedTrack _track;
     GroundMemory _ground;
 };
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 
@@ -89,6 +92,43 @@ TEST(Autoplayer, HoldsTheJumpUntilTheCharacterIsSeenFallingAndPressesAtMostTenTi
     ASSERT_TRUE(quick.Decide(airborne, 1.12));
     EXPECT_FALSE(quick.Decide(Running(1.13, 0), 1.19)) << "0.09 s after the last press";
     EXPECT_TRUE(quick.Decide(Running(1.14, 0), 1.2));
+}
+
+// A body stepped at 7 units a second in fixed steps of 0.02 s, looked at by frames of uneven length:
+// the speed judged from the looks stays close to 7, so a jump is not planned as if it flew farther.
+TEST(Autoplayer, JudgesTheRunnersSpeedWithinAFewPerCentWhateverTheFrameLengths) {
+    struct Case {
+        const char* name;
+        double frame;   // mean frame length
+        double jitter;  // each frame up to this fraction longer or shorter
+    };
+    const Case cases[] = {
+        {"paced at 60 Hz", 1.0 / 60, 0.0},
+        {"a display swap that jitters", 1.0 / 60, 0.3},
+        {"unpaced, a few ms a frame", 0.003, 0.5},
+        {"slow frames, about one step each", 0.021, 0.3},
+    };
+    constexpr float kSpeed = 7;
+    constexpr double kStep = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> spread(1 - c.jitter, 1 + c.jitter);
+        Autoplayer::SpeedTrack track;
+        double clock = 0, unstepped = 0;
+        float z = 0, lowest = 1e9f, highest = 0;
+        while (clock < 5) {
+            const double frame = c.frame * spread(random);
+            clock += frame;
+            for (unstepped += frame; unstepped >= kStep; unstepped -= kStep) z += kSpeed * static_cast<float>(kStep);
+            const float speed = track.Add(clock, {0, 0, z});
+            if (clock < 2 * Autoplayer::SpeedTrack::kWindow) continue;
+            lowest = std::min(lowest, speed);
+            highest = std::max(highest, speed);
+        }
+        EXPECT_GT(lowest, kSpeed * 0.92f);
+        EXPECT_LT(highest, kSpeed * 1.08f);
+    }
 }
 
 TEST(Autoplayer, ASightFromBeforeItsLastPressIsNotActedOn) {
