@@ -11,6 +11,7 @@
 #include "app/GameTypes.h"
 #include "app/WindowRun.h"
 #include "oobleck/FluidSurface.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/content/Content.h"
 #include "platform/window/Window.h"
 
@@ -67,6 +68,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     // The game reads its content and builds its first level while this thread opens the window and
     // compiles the shaders: neither waits for the other. The game's own errors come first.
     std::unique_ptr<Game> game;
+    // The sound check forks: done before any thread starts, the child cannot inherit a lock that one
+    // of them holds.
+    if (!options.headless && options.audioOut.empty()) AudioDevice::StartDefaultProbe();
     Window::ChooseDriver(WindowOptionsFor(options));
     std::chrono::steady_clock::time_point built;
     std::thread building([&] {

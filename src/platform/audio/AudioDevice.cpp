@@ -26,18 +26,38 @@ bool& AlcStarted() {
     return started;
 }
 
-// Asks a child process whether the default device opens, so that this process can still pick
+// A child process that asks whether the default device opens, so that this process can still pick
 // the null backend. The child only makes ALC calls and leaves by _exit.
-bool DefaultDeviceOpensInChild() {
+struct Probe {
+    pid_t child = -1;
+    int exited = -1;  // read end of a pipe whose write end only the child holds
+    std::chrono::steady_clock::time_point deadline;
+    bool started = false;
+    bool cannotAsk = false;  // no pipe or no fork: let the real attempt decide
+};
+
+Probe& PendingProbe() {
+    static Probe probe;
+    return probe;
+}
+
+void StartProbe() {
+    Probe& probe = PendingProbe();
+    if (probe.started) return;
+    probe.started = true;
     // The child holds the write end of a pipe until it exits, so the parent wakes the moment it is
     // done instead of on a polling tick.
     int exited[2];
-    if (pipe2(exited, O_CLOEXEC) != 0) return true;  // cannot ask; let the real attempt decide
-    pid_t child = fork();
+    if (pipe2(exited, O_CLOEXEC) != 0) {
+        probe.cannotAsk = true;
+        return;
+    }
+    const pid_t child = fork();
     if (child < 0) {
         close(exited[0]);
         close(exited[1]);
-        return true;
+        probe.cannotAsk = true;
+        return;
     }
     if (child == 0) {
         close(exited[0]);
@@ -49,32 +69,39 @@ bool DefaultDeviceOpensInChild() {
         _exit(alcOpenDevice(nullptr) ? 0 : 1);
     }
     close(exited[1]);
+    probe.child = child;
+    probe.exited = exited[0];
+    probe.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+}
+
+bool DefaultDeviceOpensInChild() {
+    StartProbe();
+    Probe& probe = PendingProbe();
+    if (probe.cannotAsk) return true;
+    const auto answer = [&probe](bool opens) {
+        close(probe.exited);
+        probe = Probe{};
+        return opens;
+    };
     auto result = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; };
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
     int status = 0;
-    while (Clock::now() < deadline) {
-        pollfd hangup{exited[0], POLLIN, 0};
+    while (std::chrono::steady_clock::now() < probe.deadline) {
+        pollfd hangup{probe.exited, POLLIN, 0};
         if (poll(&hangup, 1, 20) > 0) {
             // Only the child's exit closes its end, so this wait is short.
             pid_t done;
-            while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+            while ((done = waitpid(probe.child, &status, 0)) < 0 && errno == EINTR) {
             }
-            close(exited[0]);
-            return done != child || result(status);
+            return answer(done != probe.child || result(status));
         }
         // A process the child started may have kept the pipe open: look at the child itself too.
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done != 0) {
-            close(exited[0]);
-            return done != child || result(status);
-        }
+        const pid_t done = waitpid(probe.child, &status, WNOHANG);
+        if (done != 0) return answer(done != probe.child || result(status));
     }
-    close(exited[0]);
     // A sound server that hangs is as good as none.
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return false;
+    kill(probe.child, SIGKILL);
+    waitpid(probe.child, nullptr, 0);
+    return answer(false);
 }
 
 int& RefusedOpens() {
@@ -96,6 +123,10 @@ constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 }  // namespace
 
 void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
+
+void AudioDevice::StartDefaultProbe() {
+    if (!AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr) StartProbe();
+}
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
     if (RefuseOpen(error)) return nullptr;

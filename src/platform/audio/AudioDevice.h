@@ -20,6 +20,10 @@ public:
     // The default output; when it cannot open, OpenAL Soft's null backend (silent, but a real
     // mixer). nullptr when neither opens, with the reason in error.
     static std::unique_ptr<AudioDevice> OpenPlayback(std::string& error);
+    // Starts now, in a child process, the check of the default device that OpenPlayback waits for.
+    // Call it while this process has one thread: a child forked beside others inherits any lock they
+    // held (the loader's, while a driver loads) and can hang on it until the check gives up after 5 s.
+    static void StartDefaultProbe();
     // Renders on request into memory: stereo float at sampleRate.
     static std::unique_ptr<AudioDevice> OpenLoopback(int sampleRate, std::string& error);
 

@@ -1,5 +1,6 @@
 // Opening the output device. OpenAL Soft chooses its backend once per process, so each case runs
 // in a fresh child process (the "threadsafe" death-test style re-executes the test binary).
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 
@@ -7,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace oob {
@@ -162,6 +168,39 @@ TEST_F(DeviceTest, ADeviceOpenedWhileTheContentLoadsTakesWhatWasMadeMeanwhile) {
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "done");
+}
+
+// The device check runs in a forked child. Forked while another thread holds the loader's lock (as
+// the window's thread does while a GL driver loads), the child would wait for it for ever and the
+// check would give up only after 5 s. Started while the process has one thread, it is not held up.
+TEST_F(DeviceTest, TheDeviceCheckStartedBeforeOtherThreadsIsNotHeldUpByTheirLocks) {
+    EXPECT_EXIT(
+        {
+            unsetenv("ALSOFT_DRIVERS");
+            AudioDevice::StartDefaultProbe();
+            std::atomic<bool> holding = false;
+            // Iterating the loaded objects holds the loader's lock for as long as the callback runs.
+            std::thread loader([&holding] {
+                dl_iterate_phdr(
+                    [](dl_phdr_info*, std::size_t, void* flag) {
+                        static_cast<std::atomic<bool>*>(flag)->store(true);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        return 1;
+                    },
+                    &holding);
+            });
+            while (!holding) std::this_thread::yield();
+            const auto started = std::chrono::steady_clock::now();
+            std::string error;
+            const auto device = AudioDevice::OpenPlayback(error);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            loader.join();
+            std::vector<std::string> problems;
+            if (!device) problems.push_back("no device: " + error);
+            if (took > 3.0) problems.push_back("the open took " + std::to_string(took) + " s");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
