@@ -26,13 +26,15 @@ bool& AlcStarted() {
     return started;
 }
 
+// The null backend can still be chosen: no ALC call yet, and the user has not named the backends.
+bool MayChooseNull() { return !AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr; }
+
 // A child process that asks whether the default device opens, so that this process can still pick
 // the null backend. The child only makes ALC calls and leaves by _exit.
 struct Probe {
     pid_t child = -1;
     int exited = -1;  // read end of a pipe whose write end only the child holds
     std::chrono::steady_clock::time_point deadline;
-    bool started = false;
     bool cannotAsk = false;  // no pipe or no fork: let the real attempt decide
 };
 
@@ -43,8 +45,7 @@ Probe& PendingProbe() {
 
 void StartProbe() {
     Probe& probe = PendingProbe();
-    if (probe.started) return;
-    probe.started = true;
+    if (probe.child >= 0 || probe.cannotAsk) return;
     // The child holds the write end of a pipe until it exits, so the parent wakes the moment it is
     // done instead of on a polling tick.
     int exited[2];
@@ -125,13 +126,13 @@ constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
 
 void AudioDevice::StartDefaultProbe() {
-    if (!AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr) StartProbe();
+    if (MayChooseNull()) StartProbe();
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
     if (RefuseOpen(error)) return nullptr;
     bool chooseNull = false;
-    if (!AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr) {
+    if (MayChooseNull()) {
         chooseNull = !DefaultDeviceOpensInChild();
         if (chooseNull) setenv("ALSOFT_DRIVERS", "null", 1);
     }
