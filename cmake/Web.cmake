@@ -3,6 +3,14 @@
 # libraries from Debian's headers through a folder of links (all of /usr/include would bring in the
 # host's C library); OpenAL and WebGL 2 from emscripten itself. The store needs no SQL engine here.
 set(OOBLECK_WEB_DEPS "" CACHE PATH "Prefix with SDL2 and Bullet built for WebAssembly (scripts/web-deps)")
+if(NOT OOBLECK_WEB_DEPS)
+  execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-deps" OUTPUT_VARIABLE deps
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/web-deps could not build the WebAssembly SDL2 and Bullet")
+  endif()
+  set(OOBLECK_WEB_DEPS "${deps}" CACHE PATH "Prefix with SDL2 and Bullet built for WebAssembly" FORCE)
+endif()
 if(NOT EXISTS "${OOBLECK_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${OOBLECK_WEB_DEPS}/lib/libBulletDynamics.a")
   message(FATAL_ERROR "OOBLECK_WEB_DEPS (\"${OOBLECK_WEB_DEPS}\") holds no WebAssembly SDL2 and Bullet: "
                       "run scripts/web-deps and pass the folder it prints")
