@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/window/Display.h"
 #include "platform/window/FrameFence.h"
 #include "platform/window/FrameLoop.h"
 #include "platform/window/Window.h"
@@ -138,11 +139,7 @@ double PeakRssMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-bool NoDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (!x || !*x) && (!wayland || !*wayland);
-}
+bool NoDisplay() { return !DisplayReachable(); }
 
 WindowStart::WindowStart() = default;
 WindowStart::WindowStart(WindowStart&&) noexcept = default;
