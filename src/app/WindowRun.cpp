@@ -269,8 +269,10 @@ bool WindowedRun::Begin() {
     _draw = SceneRenderer::Create(std::move(_renderer), std::move(_font), (content / "shaders").string());
     _draw->SetShadows(!_options.noShadows);
     // Offscreen frames and screenshots use the fixed frame time, so a picture shows the same moment every
-    // run; a benchmark's replay needs the frames it was recorded with.
-    _fixedFrames = _windowOptions.offscreen || !_options.screenshotFile.empty() || _options.benchmark;
+    // run; a replay (a benchmark's, or any scripted input, whose presses are counted in frames) needs the
+    // frames it was recorded with.
+    _fixedFrames = _windowOptions.offscreen || !_options.screenshotFile.empty() || _options.benchmark ||
+                   !_options.inputFile.empty();
     if (!_windowOptions.offscreen && !_measuring && !HostPacesFrames()) _pacer.emplace(_window->RefreshRate());
     _dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
     // Materials name their shaders, which the renderer compiled once: a saved one is compiled again.

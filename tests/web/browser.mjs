@@ -59,7 +59,8 @@ export async function watchedPage(context, errors) {
   const page = await context.newPage();
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(`console error: ${message.text()}`);
+    if (message.type() === 'error' || message.text().startsWith('WebGL:'))
+      errors.push(`console ${message.type()}: ${message.text()}`);
   });
   page.lines = [];
   page.on('console', (message) => page.lines.push(message.text()));
@@ -78,7 +79,13 @@ export async function waitForExit(page, timeout = 90000) {
 }
 
 export async function readGameFile(page, file) {
-  return page.evaluate((name) => window.Module.FS.readFile(name, {encoding: 'utf8'}), file);
+  return page.evaluate((name) => {
+    try {
+      return window.Module.FS.readFile(name, {encoding: 'utf8'});
+    } catch (error) {
+      throw new Error(`cannot read ${name} in the page (it holds ${window.Module.FS.readdir('/').join(' ')})`);
+    }
+  }, file);
 }
 
 // The gameplay events of a trace: what every platform must agree on (hashes agree within one only).
