@@ -11,32 +11,15 @@
 #include <vector>
 
 #include "Exec.h"
+#include "SceneLevels.h"
 #include "app/Game.h"
 
 namespace oob {
 namespace {
 
+using test::LevelList;
 using test::ReadText;
 using test::RunGame;
-
-// The level templates of the scene's level manager, in list order.
-std::vector<std::string> LevelList(const std::filesystem::path& scene) {
-    std::ifstream file(scene);
-    const auto json = nlohmann::json::parse(file);
-    std::vector<std::string> levels;
-    const auto find = [&](const auto& self, const nlohmann::json& node) -> void {
-        if (!levels.empty()) return;
-        if (node.is_object() && node.value("type", "") == "LevelManager") {
-            for (const auto& level : node.at("Levels")) levels.push_back(level.at("LevelTemplate"));
-            return;
-        }
-        if (node.is_structured()) {
-            for (const auto& child : node) self(self, child);
-        }
-    };
-    find(find, json);
-    return levels;
-}
 
 std::string ExpectedTrace(const std::string& levelTemplate) {
     return std::string(OOBLECK_TEST_FIXTURES) + "/replays/" +
