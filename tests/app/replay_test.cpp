@@ -147,11 +147,13 @@ TEST(Replays, EveryStoredReplayBelongsToAListedLevel) {
     std::vector<std::string> stems;
     for (const std::string& level : LevelList()) stems.push_back(Stem(level));
     ASSERT_FALSE(stems.empty());
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(OOBLECK_TEST_FIXTURES) + "/replays")) {
-        const std::string name = entry.path().filename().string();
-        const std::string stem = name.substr(0, name.find('.'));
-        EXPECT_NE(std::find(stems.begin(), stems.end(), stem), stems.end())
-            << name << " is the trace of no level the scene lists: remove it or re-record with scripts/record-replays";
+    for (const std::string folder : {std::string(OOBLECK_TEST_FIXTURES) + "/replays", kContent + "/replays"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            const std::string stem = name.substr(0, name.find('.'));
+            EXPECT_NE(std::find(stems.begin(), stems.end(), stem), stems.end())
+                << entry.path() << " belongs to no level the scene lists: scripts/record-replays clears it out";
+        }
     }
 }
 
