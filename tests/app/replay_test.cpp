@@ -124,10 +124,10 @@ TEST_P(ReplayOfLevel, PlaysBackToItsStoredTrace) {
     ExpectWinningTrace(stored, storedFile);
 
     const std::string played = PlayStoredReplay(GetParam(), kContent);
-    EXPECT_EQ(Events(played), Events(stored))
+    EXPECT_TRUE(Events(played) == Events(stored))
         << level << ": the replay's events are no longer those recorded (recorded, then this run):\n"
         << Diff(Events(stored), Events(played)) << "If the change is meant, re-record with scripts/record-replays.";
-    EXPECT_EQ(StepHashes(played), StepHashes(stored))
+    EXPECT_TRUE(StepHashes(played) == StepHashes(stored))
         << level << ": the replay no longer moves as recorded (recorded, then this run):\n"
         << Diff(StepHashes(stored), StepHashes(played))
         << "If the change is meant, re-record with scripts/record-replays.";
@@ -231,7 +231,7 @@ TEST_P(EditedLevel, FailsTheReplayComparison) {
     TempDir dir;
     std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
     // Unedited, the copy plays as stored, so what differs below comes of the edit.
-    ASSERT_EQ(PlayStoredReplay(edit.level, dir / "content"), stored)
+    ASSERT_TRUE(PlayStoredReplay(edit.level, dir / "content") == stored)
         << level << ": its stored replay no longer plays as recorded: re-record with scripts/record-replays";
     const std::string change = ApplyEdit(edit, dir / "content");
     ASSERT_FALSE(change.empty()) << level << " places no " << edit.segment << ": pick another edit";
