@@ -37,7 +37,7 @@ void PlayerSnatchControll::OnFrame() {
     // A release that cancels a charge leaves nothing loaded, so it never dives as well.
     if (_snatchLoadTimer) {
         KillSnatchLoad();
-    } else if (_snatchLoaded) {
+    } else if (_snatchLoaded && GetTime().timeScale > 0) {  // no dive starts while time stands still
         StartSnatch();
     }
 }
