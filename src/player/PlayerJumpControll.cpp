@@ -4,6 +4,7 @@
 #include "game/GameData.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "player/PlayerPhysics.h"
 
@@ -24,6 +25,12 @@ void PlayerJumpControll::OnDestroyed() {
 
 void PlayerJumpControll::OnFrame() {
     const Input& input = GetInput();
+    const Time& time = GetTime();
+    // The press that tapped PLAY is no jump; and while fixed steps stand still (time scale 0) nothing starts.
+    if (time.frameCount == _playStartFrame || time.timeScale <= 0) {
+        if (!input.Held() && _jumpTween.IsActive() && !_obleckExitJump) StopJump();
+        return;
+    }
     const bool pressed = GameData::Default().jumpOnClik ? input.Pressed() : input.Held();
     const bool canJump = _physics->IsOnSurface() || (_physics->IsInObleck() && _physics->IsObleckExitJump());
     if (pressed && canJump) Jump();
@@ -87,6 +94,7 @@ void PlayerJumpControll::HandleOnObleckTouch() {
 void PlayerJumpControll::HandleOnUiStateChanged(UIManager::State oldState, UIManager::State newState) {
     if (oldState == UIManager::State::Start && newState == UIManager::State::Process) {
         SetEnabled(true);
+        _playStartFrame = GetTime().frameCount;
     } else if (newState == UIManager::State::Win || newState == UIManager::State::Fail) {
         SetEnabled(false);
     }

@@ -48,6 +48,7 @@ private:
     Tween _jumpTween;
     Ref<PlayerPhysics> _physics;
     EventHandle _stateHandler = 0;
+    long _playStartFrame = -1;  // the frame of the change to Process, whose pointer belongs to PLAY
 };
 
 }  // namespace oob
