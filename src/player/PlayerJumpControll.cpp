@@ -1,5 +1,6 @@
 #include "player/PlayerJumpControll.h"
 
+#include "audio/SoundHolder.h"
 #include "game/GameData.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
@@ -38,6 +39,8 @@ void PlayerJumpControll::OnFrame() {
 
 void PlayerJumpControll::Jump() {
     OnJump.Raise();
+    // A held pointer restarts the rise every frame until the body leaves the ground: one take-off, one sound.
+    if (!_jumpTween.IsActive()) SoundHolder::Default().PlayFromSoundPack("Jump", false);
     _jumpTween.Kill();
     _physics->ToggleJumpState(true);
     const GameData& data = GameData::Default();

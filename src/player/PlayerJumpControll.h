@@ -40,6 +40,7 @@ public:
         n.OnObject<PlayerPhysics>();
         n.InScene<UIManager>();
         n.InScene<GameData>();
+        n.InScene<SoundHolder>();
     }
 
 private:
