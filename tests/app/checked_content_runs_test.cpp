@@ -321,6 +321,33 @@ const std::vector<Case>& Cases() {
 
         // Odd but legal: these must run.
         {"Shipped", [](const ContentCopy&) {}, {}},
+        // Every coin carries its glint: an effect's ranges keep a level of them drawable.
+        {"CoinGlintPastItsRanges",
+         [](const ContentCopy& c) {
+             c.Edit("effects/coin_glint.json", [](json& e) {
+                 json& effect = e["object"]["components"][0];
+                 effect["maxParticles"] = 20000;
+                 effect["rateOverTime"] = 10000;
+                 effect["startSize"] = 1000;
+             });
+         },
+         {"content/effects/coin_glint.json: /object/components/0/maxParticles: 20000 is out of range (1 to 5000)",
+          "/object/components/0/rateOverTime: 10000 is out of range (0 to 5000)",
+          "/object/components/0/startSize: 1000 is out of range (0 to 20)"}},
+        {"CoinGlintAtTheTopOfItsRanges",
+         [](const ContentCopy& c) {
+             c.Edit("effects/coin_glint.json", [](json& e) {
+                 e["object"]["components"][0].update({{"duration", 3600},
+                                                      {"looping", true},
+                                                      {"maxParticles", 5000},
+                                                      {"rateOverTime", 5000},
+                                                      {"startLifetime", 600},
+                                                      {"startSize", 20},
+                                                      {"bursts", {{{"time", 0}, {"count", 5000}}}},
+                                                      {"sizeOverLifetime", {{{"time", 0}, {"size", 20}}}}});
+             });
+         },
+         {}},
         {"RowOfSmallRows",
          [](const ContentCopy& c) {
              WriteCoinRow(c, 4);
