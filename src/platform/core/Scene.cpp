@@ -296,7 +296,7 @@ void Scene::FlushDestruction() {
 std::uint64_t Scene::HashState() const {
     StateHash hash;
     for (const Component* component : _live) {
-        if (component) component->HashState(hash);
+        if (component && !component->_destroyed) component->HashState(hash);
     }
     return hash.Value();
 }
