@@ -23,6 +23,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -226,8 +227,11 @@ bool Game::Start(const Options& given, std::ostream& err) {
     }
 
     _frameLimit = FrameLimit(options);
-    if (options.benchmark && options.frames < 0 && options.seconds < 0)
-        _frameLimit = (_script.empty() ? 0 : _script.back().frame) + kBenchmarkTailFrames;
+    if (options.benchmark && options.frames < 0 && options.seconds < 0) {
+        // Saturated: a replay may name any frame up to the largest.
+        const long last = _script.empty() ? 0 : _script.back().frame;
+        _frameLimit = last > LONG_MAX - kBenchmarkTailFrames ? LONG_MAX : last + kBenchmarkTailFrames;
+    }
     if (_frameLimit < 0 && options.headless && options.levels > 0 && options.frames < 0 && options.seconds < 0)
         _levelFrameLimit = kMaxHeadlessLevelFrames;
     // After the physics world's own step, so the hash sees where this step left the bodies.
@@ -245,8 +249,14 @@ bool Game::Start(const Options& given, std::ostream& err) {
 }
 
 bool Game::ReadReplay(const std::filesystem::path& root, std::ostream& err) {
-    _replayLevel =
-        LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate->Path();
+    const auto& level = LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate;
+    // Legal content (the level manager keeps its level), but there is nothing to play.
+    if (!level) {
+        err << "oobleck: --benchmark " << _options.level << ": entry " << _options.level << " of the level list of "
+            << _content->Display(_options.scene) << " has no LevelTemplate, so it has no replay\n";
+        return false;
+    }
+    _replayLevel = level->Path();
     const std::filesystem::path file = root / ReplayPath(_replayLevel);
     std::string error;
     auto script = ReadInputScript(file.string(), error);

@@ -108,6 +108,8 @@ void TypeRegistry::AddComponent(std::string name) {
         ComponentNeeds needs;
         T::Needs(needs);
         entry->needs = needs.Take();
+        entry->copies = needs.TakeCopies();
+        assert((!entry->copies || !entry->copies->pieceField.empty()) && "Copies names an undescribed field");
     }
     _components.push_back(std::move(entry));
 }

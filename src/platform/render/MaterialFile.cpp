@@ -86,9 +86,16 @@ private:
         });
         const fs::path base = _root / "shaders" / shader;
         std::error_code ec;
-        if (!plain || !fs::is_regular_file(base.string() + ".vert", ec) ||
-            !fs::is_regular_file(base.string() + ".frag", ec))
-            return Fail(at, "unknown shader \"" + shader + "\" (known: " + KnownShaders() + ")");
+        const bool vert = plain && fs::is_regular_file(base.string() + ".vert", ec);
+        const bool frag = plain && fs::is_regular_file(base.string() + ".frag", ec);
+        if (!vert && !frag) return Fail(at, "unknown shader \"" + shader + "\" (known: " + KnownShaders() + ")");
+        // Half of a pair: the shader is known, one of its files is not there to read.
+        if (!vert || !frag) {
+            const std::string half = "shaders/" + shader + (vert ? ".frag" : ".vert");
+            const bool there = fs::exists(_root / half, ec);
+            return Fail(at, "shader \"" + shader + "\" needs " + half + ", which " +
+                                (there ? "is not a regular file" : "is missing"));
+        }
         material.SetShader(shader);
         return true;
     }
