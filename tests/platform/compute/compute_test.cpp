@@ -85,7 +85,7 @@ TEST(ComputeDeviceCpu, RefusesProgramsItCannotRunNamingTheFile) {
     ComputeDevice device(ComputeBackend::Cpu, OOBLECK_TEST_FIXTURES "/compute");
     std::string error;
     EXPECT_EQ(device.LoadProgram("absent", &error), nullptr);
-    EXPECT_NE(error.find("compute/absent.comp: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("compute/absent.comp: no such file"), std::string::npos) << error;
     EXPECT_EQ(device.LoadProgram("untwinned", &error), nullptr);
     EXPECT_NE(error.find("untwinned.comp: kernel 'Spread' has no C++ twin"), std::string::npos) << error;
 }
