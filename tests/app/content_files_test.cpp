@@ -102,27 +102,32 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ContentFileKinds, ::testing::ValuesIn(Content
                              return name;
                          });
 
-// A run reads the shaders when it draws, and the kernel at start; neither waits on a FIFO or stops on
-// a folder.
-TEST(ContentFiles, ARunStopsOnAShaderOrKernelItCannotReadNamingIt) {
+// A run reads the content its scene names, the shaders when it draws and the kernel at start; none of
+// them is waited on as a FIFO or read past its bound.
+TEST(ContentFiles, ARunStopsOnAFileItCannotReadNamingIt) {
+    const std::string headless = "--headless --frames 3";
+    const std::string drawing = "--frames 3 --screenshot shot.png --at 0";
     struct Case {
         std::string rel;
         std::string args;
+        std::uintmax_t bound = 16u << 20;
     } cases[] = {
-        {"shaders/unlit.vert", "--frames 3 --screenshot shot.png --at 0"},
-        {"shaders/shadow.vert", "--frames 3 --screenshot shot.png --at 0"},
-        {"compute/fluid.comp", "--headless --frames 3"},
+        {"levels/01-first.json", headless},       {"materials/glass.json", headless},
+        {"sounds/win.wav", headless, 256u << 20}, {"characters/player.glb", headless},
+        {"compute/fluid.comp", headless},         {"shaders/unlit.vert", drawing},
+        {"shaders/shadow.vert", drawing},
     };
     for (const Case& c : cases) {
         for (Kind kind : {Kind::Fifo, Kind::Folder, Kind::Oversized}) {
             SCOPED_TRACE(c.rel + " " + Name(kind));
             TempDir dir;
             fs::copy(OOBLECK_SOURCE_CONTENT, dir.Path() / "content", fs::copy_options::recursive);
-            Replace(dir.Path() / "content" / c.rel, kind, 16u << 20);
+            Replace(dir.Path() / "content" / c.rel, kind, c.bound);
             const auto run = RunGame(c.args + " --content " + dir / "content" + " --data-dir " + dir / "data",
                                      dir, "cd " + dir.Path().string() + " && SDL_VIDEODRIVER=offscreen", 60);
             EXPECT_EQ(run.code, 2) << run.err;
-            EXPECT_NE(run.err.find("content/" + c.rel), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.rel), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(dir / "shot.png"));
         }
     }
 }

@@ -46,8 +46,15 @@ Bitmap LoadPng(const std::string& path, std::string* error) {
 Bitmap DecodePng(const std::string& bytes, const std::string& name, std::string* error) {
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = int(std::min<std::size_t>(bytes.size(), std::size_t(INT32_MAX)));
+    // stb reads a dozen other formats as well: only PNG is handed to it, so only its decoder sees
+    // what a content file holds.
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+        if (error) *error = name + ": not a PNG file";
+        return {};
+    }
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w <= 0 || h <= 0) {
         if (error) *error = name + ": cannot load image: " + stbi_failure_reason();
         return {};
     }
@@ -56,8 +63,9 @@ Bitmap DecodePng(const std::string& bytes, const std::string& name, std::string*
         return {};
     }
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
-    if (!pixels) {
-        if (error) *error = name + ": cannot load image: " + stbi_failure_reason();
+    if (!pixels || w <= 0 || h <= 0) {
+        if (pixels) stbi_image_free(pixels);
+        if (error) *error = name + ": cannot load image: " + (pixels ? "it has no pixels" : stbi_failure_reason());
         return {};
     }
     Bitmap image(w, h);

@@ -28,7 +28,7 @@ struct Bitmap {
 inline constexpr int kMaxImageSide = 8192;
 
 // Empty image with *error set (naming the file) when the file is missing, not a regular file, larger
-// than 16 MiB, not a picture or larger than kMaxImageSide a side.
+// than 16 MiB, not a PNG (stb's other formats are not read) or larger than kMaxImageSide a side.
 Bitmap LoadPng(const std::string& path, std::string* error);
 // The same from the file's bytes; `name` is for the message.
 Bitmap DecodePng(const std::string& bytes, const std::string& name, std::string* error);
