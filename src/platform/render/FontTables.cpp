@@ -299,6 +299,11 @@ private:
                 }
                 for (unsigned r = 0; r < repeat && i < points; ++r) flags[i++] = flag;
             }
+            // stb starts a contour that begins off the curve from its next point, and for the last
+            // point of the glyph that is one past the points it holds.
+            const unsigned lastStart = contours > 1 ? *_b.U16(at + 10 + u64(contours - 2) * 2) + 1 : 0;
+            if (lastStart == points - 1 && !(flags[points - 1] & 1))
+                return fail("its last contour is a single point off the curve");
             u64 coordinates = 0;
             for (unsigned flag : flags) {
                 coordinates += (flag & 2) ? 1 : (flag & 16) ? 0 : 2;
@@ -377,10 +382,12 @@ private:
             // coverage can give must be readable.
             const u64 reachable = std::max<u64>(sets, CoverageSize(coverage, coverageFormat, entries));
             if (!Within(gpos, "GPOS", table + 10, reachable * 2)) return false;
-            for (unsigned k = 0; k < sets; ++k) {
-                const u64 pairs = table + *_b.U16(g + table + 10 + u64(k) * 2);
+            // stb reads the pair count of whatever set an index points at before it compares the index
+            // with the set count: every reachable one must be readable, the real ones in full.
+            for (u64 k = 0; k < reachable; ++k) {
+                const u64 pairs = table + *_b.U16(g + table + 10 + k * 2);
                 if (!Within(gpos, "GPOS", pairs, 2)) return false;
-                if (!Within(gpos, "GPOS", pairs + 2, u64(*_b.U16(g + pairs)) * 4)) return false;
+                if (k < sets && !Within(gpos, "GPOS", pairs + 2, u64(*_b.U16(g + pairs)) * 4)) return false;
             }
         } else if (format == 2) {
             for (u64 classes : {table + *_b.U16(g + table + 8), table + *_b.U16(g + table + 10)}) {

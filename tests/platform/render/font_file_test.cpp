@@ -107,6 +107,18 @@ TEST(FontFile, RefusesWhatStbWouldReadOutsideTheFile) {
              Put16(f, h.at + 12, h.index);
          },
          "in a loop"},
+        // stb starts such a contour from the point after it: one past the glyph's points (found by
+        // the font fuzz target as a heap overflow in stbtt_GetGlyphShape).
+        {"the glyph of H one point off the curve",
+         [&](std::string& f) {
+             const Glyph h = GlyphOfH(f);
+             Put16(f, h.at, 1);           // one contour
+             Put16(f, h.at + 10, 0);      // that ends at point 0
+             Put16(f, h.at + 12, 0);      // no instructions
+             f[h.at + 14] = 0;            // off the curve, x and y as two bytes each
+             Put32(f, h.at + 15, 0);
+         },
+         "a single point off the curve"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
