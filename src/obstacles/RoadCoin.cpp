@@ -1,6 +1,8 @@
 #include "obstacles/RoadCoin.h"
 
+#include "audio/SoundHolder.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StateHash.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -16,11 +18,14 @@ void RoadCoin::OnFixedStep() {
     _model->SetLocalRotation(_model->LocalRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
 }
 
+void RoadCoin::HashState(StateHash& hash) const { hash.Add(Object().WorldPosition()); }
+
 void RoadCoin::OnTriggerEnter(Component& otherCollider) {
     const RigidBody* body = Collider::BodyOf(otherCollider);
     if (!body || !body->Object().GetComponent<PlayerPhysics>()) return;
     if (!_model) return;
     ProcessPanel::Default().AddCoin(_model->WorldPosition());
+    SoundHolder::Default().PlayFromSoundPack("Coin", false);
     Ref<SceneObject> model = _model;
     Ref<SceneObject> coin = &Object();
     const glm::vec3 from = model->LocalScale();

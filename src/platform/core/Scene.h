@@ -82,11 +82,17 @@ public:
     Time& GetTime() { return _time; }
     Input& GetInput() { return _input; }
     Random& GetRandom() { return _random; }
+    // Draws that change only what is heard (which clip of a pack, its pitch) have a stream of their
+    // own, so that adding, removing or muting a sound never changes what the game does.
+    Random& GetSoundRandom() { return _soundRandom; }
     Routines& GetRoutines() { return _routines; }
     Tweens& GetTweens() { return _tweens; }
     bool HasQuit() const { return _quit; }
     // How far game time is between the last fixed step and the next one, 0..1: drawing interpolates by it.
     double FixedStepBlend() const { return std::clamp(_fixedAccumulator / Time::kFixedStep, 0.0, 1.0); }
+
+    // Every live component's HashState, in creation order: the state of play in one value.
+    std::uint64_t HashState() const;
 
     // Live components in creation order (for tests and tools).
     std::size_t LiveComponentCount() const;
@@ -108,6 +114,7 @@ private:
     Time _time;
     Input _input;
     Random _random;
+    Random _soundRandom;
     Routines _routines;
     Tweens _tweens;
     std::vector<std::unique_ptr<SceneObject>> _roots;
