@@ -157,6 +157,8 @@ TEST(ContentFiles, TheCheckRefusesACharacterWhoseBoundsWouldWrap) {
              j["bufferViews"][view]["byteLength"] = ~std::uint64_t(7);
          },
          "/bufferViews/" + std::to_string(view)},
+        {"a buffer of no bytes (the glTF library throws)", [&](json& j) { j["buffers"][0]["byteLength"] = 0; },
+         "not a readable glTF binary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +169,7 @@ TEST(ContentFiles, TheCheckRefusesACharacterWhoseBoundsWouldWrap) {
         test::WriteText(dir / "content/characters/player.glb", test::WithGlbJson(glb, changed));
         const auto run = RunGame("--check --content " + dir / "content", dir, "", 60);
         EXPECT_EQ(run.code, 2) << run.out << run.err;
-        EXPECT_NE(run.err.find("content/characters/player.glb: " + c.place + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("content/characters/player.glb: " + c.place), std::string::npos) << run.err;
     }
 }
 

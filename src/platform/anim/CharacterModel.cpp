@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <exception>
 #include <optional>
 
 #include "platform/core/InputFile.h"
@@ -42,9 +43,16 @@ std::shared_ptr<CharacterModel> CharacterModel::Load(const std::filesystem::path
     loader.SetImageLoader(&SkipImage, nullptr);
     tinygltf::Model gltf;
     std::string err, warn;
-    // From memory: the loader's own file reading has no bound and takes FIFOs.
-    if (!loader.LoadBinaryFromMemory(&gltf, &err, &warn, reinterpret_cast<const unsigned char*>(bytes->data()),
-                                     static_cast<unsigned>(bytes->size()), file.parent_path().string())) {
+    // From memory: the loader's own file reading has no bound and takes FIFOs. It throws on some damage
+    // (out_of_range on a buffer of no bytes) rather than saying so.
+    bool loaded = false;
+    try {
+        loaded = loader.LoadBinaryFromMemory(&gltf, &err, &warn, reinterpret_cast<const unsigned char*>(bytes->data()),
+                                             static_cast<unsigned>(bytes->size()), file.parent_path().string());
+    } catch (const std::exception& thrown) {
+        err = thrown.what();
+    }
+    if (!loaded) {
         *error = {"", "not a readable glTF binary: " + (err.empty() ? std::string("unknown error") : err)};
         return nullptr;
     }

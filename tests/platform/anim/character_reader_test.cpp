@@ -152,6 +152,8 @@ TEST_F(CharacterReaderTest, BoundsThatWouldWrapAreRefusedAtTheirPlace) {
              j["bufferViews"][std::size_t(view)]["byteLength"] = ~std::uint64_t(7);
          },
          bufferView, "reach outside buffer"},
+        // The glTF library throws on this one instead of failing.
+        {"a buffer of no bytes", [&](json& j) { j["buffers"][0]["byteLength"] = 0; }, "", "not a readable glTF binary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
