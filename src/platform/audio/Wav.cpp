@@ -182,10 +182,10 @@ std::string Scan(std::span<const std::byte> bytes, std::string_view name, WavSam
 std::string ReadBytes(const std::filesystem::path& path, std::vector<std::byte>& bytes) {
     std::string error;
     const std::optional<std::string> text =
-        ReadInputFile(path, error, {.maxBytes = kMaxWavBytes, .mayBeEmpty = false});
+        ReadInputFile(path, error, {.maxBytes = kMaxWavBytes});
     if (!text) return error;
     bytes.resize(text->size());
-    std::memcpy(bytes.data(), text->data(), text->size());
+    if (!text->empty()) std::memcpy(bytes.data(), text->data(), text->size());
     return {};
 }
 
@@ -233,7 +233,7 @@ WavFile ReadWavFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::span<const std::byte> bytes;
     // Checked before it is opened: a FIFO would block the open, and mapping is for regular files only.
-    if (file.error = CheckInputFile(path, {.maxBytes = kMaxWavBytes, .mayBeEmpty = false}); !file.Ok())
+    if (file.error = CheckInputFile(path, {.maxBytes = kMaxWavBytes}); !file.Ok())
         return file;
     if (const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
         struct stat about {};
