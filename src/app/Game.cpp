@@ -44,9 +44,6 @@ constexpr long kStepsPerHash = 50;
 // press.
 constexpr long kBenchmarkTailFrames = 60 * 10;
 
-// Fonts with many scripts run to a few tens of MiB.
-constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
-
 // A name from an input script goes into the log as it stands only when it is short.
 std::string ShortName(const std::string& name) {
     constexpr std::size_t kShown = 64;
@@ -103,13 +100,18 @@ Game::~Game() {
     Store::SetCurrent(nullptr);
 }
 
-bool Game::Start(const Options& given, std::ostream& err) {
-    _options = given;
+Options Game::RunOptions(const Options& given) {
+    Options options = given;
     // A benchmark is the replay of one level, from the fresh progress it was recorded with.
-    if (_options.benchmark) {
-        _options.level = _options.benchmarkLevel;
-        _options.levels = 1;
+    if (options.benchmark) {
+        options.level = options.benchmarkLevel;
+        options.levels = 1;
     }
+    return options;
+}
+
+bool Game::Start(const Options& given, std::ostream& err) {
+    _options = RunOptions(given);
     const Options& options = _options;
     _err = &err;
     std::string error;
@@ -167,6 +169,10 @@ bool Game::Start(const Options& given, std::ostream& err) {
     RegisterGameTypes(_registry);
     _content = std::make_unique<Content>(root, _registry);
     Content::SetCurrent(_content.get());
+    if (const ContentErrors errors = _content->CheckRequiredFiles(false); !errors.empty()) {
+        err << FormatErrors(errors);
+        return false;
+    }
 
     if (ContentErrors errors; !PhysicsSettings::LoadProject(*_content, errors)) {
         err << FormatErrors(errors);
@@ -274,7 +280,8 @@ void Game::TraceStepHash() {
     Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", _scene->HashState())}});
 }
 
-bool Game::CheckArguments(const Options& options, std::ostream& err) {
+bool Game::CheckArguments(const Options& given, std::ostream& err) {
+    const Options options = RunOptions(given);
     const std::filesystem::path root = ContentRoot(options);
     if (!std::filesystem::is_directory(root)) {
         err << "oobleck: " << root.string() << ": no content directory there\n";
@@ -286,9 +293,8 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
         problems.push_back(e + (ownScene ? " (--scene)" : " (the scene)"));
     }
     if (!options.fontFile.empty()) {
-        std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
-        if (e.empty() && !Font::FromFile(options.fontFile, &e))
-            e = e.empty() ? options.fontFile + ": not a font" : e;
+        std::string e;
+        if (!Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
         if (!e.empty()) problems.push_back(e + " (--font)");
     }
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},

@@ -98,7 +98,7 @@ TEST(CommandLine, FilesToReadAreCheckedBeforeTheyAreOpened) {
             {run + " --font " + dir / "folder",
              dir / "folder" + ": is a directory, not a file to read (--font)"},
             {run + " --font " + dir / "empty", dir / "empty" + ": the file is empty (--font)"},
-            {run + " --font " + dir / "text.ttf", dir / "text.ttf" + ": not a TrueType font (--font)"},
+            {run + " --font " + dir / "text.ttf", dir / "text.ttf" + ": not a usable TrueType font: not a TrueType font (--font)"},
             {run + " --font " + dir / "missing.ttf", dir / "missing.ttf" + ": no such file (--font)"},
             {run + " --font /dev/zero", "/dev/zero: is a device, not a file to read (--font)"},
             {run + " --input " + dir / "fifo",
