@@ -118,8 +118,15 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     Camera::SetScreenSize(viewport.width, viewport.height);
     if (!_found) _found = std::make_unique<Collected>();
     Collected& found = *_found;
-    found.Clear();
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+    // What the walk finds changes only with the hierarchy, an enabled flag or an object's activity:
+    // a frame like the last one reuses it instead of visiting every object of the level.
+    const WalkStamp stamp{&scene, scene.HierarchyVersion(), Component::Switches()};
+    if (stamp != _walked) {
+        found.Clear();
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+        _walked = stamp;
+        ++_walks;
+    }
     // Tweens and late updates moved the targets after the brains ran; place the cameras from where
     // things are now so the view is not a frame behind.
     for (CameraBrain* brain : found.brains) brain->Refresh();
