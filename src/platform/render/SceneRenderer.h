@@ -74,12 +74,11 @@ private:
     SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font, std::string spriteDir);
 
     // False, having drawn nothing, when the scene has no camera to see it with.
-    bool DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Renderer::SkyBehind& behind);
+    bool DrawWorld(Scene& scene, Collected& found, float stepBlend, const Renderer::SkyBehind& behind);
     void DrawCanvas(const SceneObject& object);
     void DrawImage(const Image& image);
     void DrawLabel(const TextLabel& label);
     void ResolveTextures(Material& material);
-    void AddCaster(const GpuMesh& mesh, const glm::mat4& model);
     void AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model);
     static glm::mat4 DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend);
 

@@ -85,13 +85,16 @@ TEST_F(RenderGlSceneRenderer, DrawsNothing3DForWhatIsOffOrMissing) {
 TEST_F(RenderGlSceneRenderer, FramesLikeTheLastReuseTheWalkAndStillDrawWhatMoved) {
     scene = std::make_unique<Scene>();
     PlainSky(kSkyBlue);
-    AddCamera({0, 0, 5});
-    SceneObject& box = AddMesh("Box", "box", Colour(kRed), {3, 0, 0});
+    AddCamera({0, 0, 5}).farClip = 20;
+    // Far past the far plane first, so that what it is culled by must follow it when it comes near.
+    SceneObject& box = AddMesh("Box", "box", Colour(kRed), {0, 0, -500});
     EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kSkyBlue, 1));
     const std::uint64_t walks = sceneRenderer->Walks();
     box.SetLocalPosition({0, 0, 0});
     EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kRed, 1));
-    DrawAndRead();
+    box.SetLocalPosition({3, 0, 0});
+    EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kSkyBlue, 1));
+    box.SetLocalPosition({0, 0, 0});
     EXPECT_EQ(sceneRenderer->Walks(), walks);
     AddMesh("Other", "box", Colour({0.1f, 0.9f, 0.1f, 1}), {0, 0, 1}, glm::vec3(0.5f));
     const glm::u8vec4 front = Centre(DrawAndRead());
