@@ -34,6 +34,11 @@ constexpr const char* kLevel = "levels/10-candy.json";
 constexpr int kLevelEntry = 9;
 constexpr int kSizes[] = {1, 16, 64};
 bool gShort = false;
+#ifdef NDEBUG
+constexpr bool kOptimised = true;
+#else
+constexpr bool kOptimised = false;
+#endif
 
 double ThreadCpuMs() {
     timespec ts{};
@@ -239,12 +244,12 @@ int Check() {
                                  ok ? "ok" : "OVER");
         if (!ok) ++bad;
     }
-#ifdef NDEBUG
-    absolute("level build ms a segment at 64x", at("BM_GrowthRestart", 64, "build_ms_per_segment"), 1.0);
-    absolute("worst restart frame ms at 64x", at("BM_GrowthRestart", 64, "restart_worst_ms"), 50);
-#else
-    std::cout << "growth: absolute bars (build ms a segment, worst restart frame) skipped: not an optimised build\n";
-#endif
+    if (kOptimised) {
+        absolute("level build ms a segment at 64x", at("BM_GrowthRestart", 64, "build_ms_per_segment"), 1.0);
+        absolute("worst restart frame ms at 64x", at("BM_GrowthRestart", 64, "restart_worst_ms"), 50);
+    } else {
+        std::cout << "growth: absolute bars (build ms a segment, worst restart frame) skipped: not an optimised build\n";
+    }
     return bad == 0 ? 0 : 1;
 }
 
