@@ -104,6 +104,10 @@ private:
     void QueueFirstEnabled(Component& component);
     void OnActivated(SceneObject& object);
     void DestroyComponent(Component& component);
+    // Empties the component's slot in a list (if it is still there); Compact closes the gaps at the
+    // flush, in order, and tells each component its new slot.
+    void Vacate(std::vector<Component*>& list, std::size_t slot, const Component& component);
+    static void Compact(std::vector<Component*>& list, std::size_t Component::*slot);
     void DestroyObject(SceneObject& object);
     void Bury(std::unique_ptr<SceneObject> object);
     void Bury(std::unique_ptr<Component> component);
