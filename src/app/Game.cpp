@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/GameTypes.h"
+#include "app/OutputPaths.h"
 #include "game/LevelManager.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -148,6 +149,8 @@ bool Game::Start(const Options& given, std::ostream& err) {
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
     Store::SetCurrent(_store.get());
     _settingsFile = dataDir / Settings::kFileName;
+    // A run killed while it saved the settings left its temporary file; the outputs' go when they open.
+    OutputFile::RemoveStaleTemporaries(_settingsFile);
     notice.clear();
     _settings = Settings::Load(_settingsFile, &notice);
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
@@ -309,11 +312,18 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
                                                                   {&options.audioOut, "--audio-out"}};
+    RunFiles files{{}, {{root / options.scene, ownScene ? "--scene" : "the scene"}},
+                   options.dataDir.empty() ? DefaultDataDir() : options.dataDir, root};
+    if (!options.inputFile.empty()) files.inputs.push_back({options.inputFile, "--input"});
+    if (!options.fontFile.empty()) files.inputs.push_back({options.fontFile, "--font"});
     for (const auto& [file, option] : outputs) {
         if (file->empty()) continue;
         if (std::string e = OutputFile::Check(*file); !e.empty())
             problems.push_back(fmt::format("{} ({})", e, option));
+        else
+            files.outputs.push_back({*file, option});
     }
+    for (std::string& problem : CheckOutputPaths(files)) problems.push_back(std::move(problem));
     // Offscreen and headless frames are 1/60 s, so the end of a bounded run is known in advance.
     const long limit = FrameLimit(options);
     const bool fixedFrames = options.headless || !options.screenshotFile.empty();
