@@ -293,8 +293,10 @@ void Game::TraceStepHash() {
 
 bool Game::CheckArguments(const Options& options, std::ostream& err) {
     const std::filesystem::path root = ContentRoot(options);
-    if (!std::filesystem::is_directory(root)) {
-        err << "oobleck: " << root.string() << ": no content directory there\n";
+    std::error_code unreadable;
+    if (!std::filesystem::is_directory(root, unreadable)) {
+        err << "oobleck: " << root.string() << ": "
+            << (unreadable ? unreadable.message() : std::string("no content directory there")) << "\n";
         return false;
     }
     std::vector<std::string> problems;
@@ -312,8 +314,10 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
                                                                   {&options.audioOut, "--audio-out"}};
-    RunFiles files{{}, {{root / options.scene, ownScene ? "--scene" : "the scene"}},
-                   options.dataDir.empty() ? DefaultDataDir() : options.dataDir, root};
+    RunFiles files{{},
+                   {{root / options.scene, ownScene ? "--scene" : "the scene"}},
+                   options.dataDir.empty() ? DefaultDataDir() : options.dataDir,
+                   root};
     if (!options.inputFile.empty()) files.inputs.push_back({options.inputFile, "--input"});
     if (!options.fontFile.empty()) files.inputs.push_back({options.fontFile, "--font"});
     for (const auto& [file, option] : outputs) {

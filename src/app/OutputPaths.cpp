@@ -26,14 +26,16 @@ bool Under(const fs::path& path, const fs::path& dir) {
     const fs::path root = Canonical(dir);
     const auto [fileAt, rootAt] = std::mismatch(file.begin(), file.end(), root.begin(), root.end());
     // An empty last element is a trailing slash.
-    return (rootAt == root.end() || (std::next(rootAt) == root.end() && rootAt->empty())) && fileAt != file.end();
+    return (rootAt == root.end() || (std::next(rootAt) == root.end() && rootAt->empty())) &&
+           fileAt != file.end();
 }
 
 }  // namespace
 
 bool SameFile(const fs::path& a, const fs::path& b) {
     if (Canonical(a) == Canonical(b)) return true;
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -51,8 +53,8 @@ std::vector<std::string> CheckOutputPaths(const RunFiles& files) {
     for (std::size_t i = 0; i < files.outputs.size(); ++i) {
         const NamedPath& output = files.outputs[i];
         const auto refuse = [&](const std::string& what) {
-            problems.push_back(fmt::format("{}: is {}; the run would replace it ({})", output.path, what,
-                                           output.option));
+            problems.push_back(
+                fmt::format("{}: is {}; the run would replace it ({})", output.path, what, output.option));
         };
         if (const auto it = std::find_if(std::begin(own), std::end(own),
                                          [&](const auto& file) { return SameFile(output.path, file.first); });
@@ -60,12 +62,14 @@ std::vector<std::string> CheckOutputPaths(const RunFiles& files) {
             refuse(it->second);
         } else if (Under(output.path, files.contentRoot)) {
             refuse(fmt::format("in the content folder {}", files.contentRoot.string()));
-        } else if (const auto input = std::find_if(files.inputs.begin(), files.inputs.end(),
-                                                   [&](const NamedPath& in) { return SameFile(output.path, in.path); });
+        } else if (const auto input =
+                       std::find_if(files.inputs.begin(), files.inputs.end(),
+                                    [&](const NamedPath& in) { return SameFile(output.path, in.path); });
                    input != files.inputs.end()) {
             refuse(fmt::format("the file this run reads for {}", input->option));
-        } else if (const auto other = std::find_if(files.outputs.begin(), files.outputs.begin() + i,
-                                                   [&](const NamedPath& out) { return SameFile(output.path, out.path); });
+        } else if (const auto other =
+                       std::find_if(files.outputs.begin(), files.outputs.begin() + i,
+                                    [&](const NamedPath& out) { return SameFile(output.path, out.path); });
                    other != files.outputs.begin() + i) {
             refuse(fmt::format("also the file for {}", other->option));
         }

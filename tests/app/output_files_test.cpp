@@ -2,7 +2,6 @@
 // symlinks, put in place only when complete, and a failed write (a file-size limit standing in for a
 // full disk) is an error with exit 2, never a quiet success.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -155,8 +154,8 @@ TEST_F(OutputFiles, AnOutputOverAFileTheGameReadsOrKeepsIsRefused) {
     struct Case {
         std::string option;
         std::string path;
-        std::string why;     // in the message
-        std::string extra;   // a second output onto the same file
+        std::string why;    // in the message
+        std::string extra;  // a second output onto the same file
     };
     const Case cases[] = {
         {"--trace", data + "/progress.sqlite", "is the progress store", ""},
@@ -175,9 +174,10 @@ TEST_F(OutputFiles, AnOutputOverAFileTheGameReadsOrKeepsIsRefused) {
         SCOPED_TRACE(c.option + " " + c.path);
         const std::string before = ReadText(c.path);
         const std::string mode = c.option == "--screenshot" ? "--frames 3" : "--headless --frames 30";
-        const test::Run r = RunGame(mode + " --data-dir " + data + " --content " + dir / "content " + c.option +
-                                        " " + c.path + c.extra + " --input " + dir / "tap.jsonl",
-                                    dir, c.option == "--screenshot" ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "");
+        const test::Run r =
+            RunGame(mode + " --data-dir " + data + " --content " + dir / "content " + c.option + " " +
+                        c.path + c.extra + " --input " + dir / "tap.jsonl",
+                    dir, c.option == "--screenshot" ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "");
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
@@ -222,8 +222,8 @@ TEST_F(OutputFiles, AKilledRunsTemporaryFilesGoWithTheNextRunThatWritesThem) {
     const std::string live = ".sound.wav.tmp-" + std::to_string(getpid()) + "-abcdef";
     WriteText(dir / live, "still being written");
 
-    const test::Run r = RunGame("--headless --frames 30 --data-dir " + data + " --audio-out " + dir / "sound.wav" +
-                                    " --trace " + dir / "trace.jsonl",
+    const test::Run r = RunGame("--headless --frames 30 --data-dir " + data + " --audio-out " +
+                                    dir / "sound.wav" + " --trace " + dir / "trace.jsonl",
                                 dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(temporaries(dir.Path(), "sound.wav"), std::vector<std::string>{live});

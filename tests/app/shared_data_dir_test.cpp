@@ -28,7 +28,8 @@ Values Peek(const std::string& file) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM store", -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW)
-                values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int(stmt, 1);
+                values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                    sqlite3_column_int(stmt, 1);
         }
         sqlite3_finalize(stmt);
     }
@@ -48,11 +49,13 @@ TEST(SharedDataDir, TwoGamesAtOnceKeepEveryCoinAndNeverLowerAValue) {
     std::vector<Game> games(2 * kPairs);
     for (std::size_t i = 0; i < games.size(); ++i) {
         const std::string args = "--headless --autoplay --levels 3 --seed " + std::to_string(i + 1) +
-                                 " --data-dir " + dataDirs[i / 2] / "data --trace " + *games[i].dir / "trace.jsonl";
+                                 " --data-dir " + dataDirs[i / 2] / "data --trace " +
+                                 *games[i].dir / "trace.jsonl";
         const TempDir& dir = *games[i].dir;
         games[i].run = std::async(std::launch::async, [args, &dir] { return test::RunGame(args, dir); });
     }
     std::vector<Values> highest(kPairs);
+    std::vector<std::string> drops(kPairs);  // the first value seen going down, in each pair
     const auto allDone = [&] {
         for (Game& game : games) {
             if (game.run.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
@@ -66,7 +69,9 @@ TEST(SharedDataDir, TwoGamesAtOnceKeepEveryCoinAndNeverLowerAValue) {
             for (const auto& [key, value] : Peek(dataDirs[pair] / "data/progress.sqlite")) {
                 if (key == "LastLevelIndex") continue;  // where each game is, not progress
                 int& most = highest[pair][key];
-                EXPECT_GE(value, most) << "pair " << pair << ": " << key << " went down";
+                if (value < most && drops[pair].empty())
+                    drops[pair] =
+                        key + " went down from " + std::to_string(most) + " to " + std::to_string(value);
                 most = std::max(most, value);
             }
         }
@@ -82,6 +87,7 @@ TEST(SharedDataDir, TwoGamesAtOnceKeepEveryCoinAndNeverLowerAValue) {
             // Each coin taken is one change of the balance.
             coins += test::Occurrences(test::ReadText(*games[i].dir / "trace.jsonl"), R"("event": "money")");
         }
+        EXPECT_EQ(drops[pair], "");
         EXPECT_GT(coins, 0);
         EXPECT_EQ(Peek(dataDirs[pair] / "data/progress.sqlite")["PlayerMoney"], coins);
     }

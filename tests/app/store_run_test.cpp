@@ -147,7 +147,8 @@ std::string ReachableGame(const TempDir& dir, const std::string& asUser) {
     fs::copy(OOBLECK_SOURCE_CONTENT, place / "content", fs::copy_options::recursive, ec);
     if (ec) return {};
     const std::string exe = (place / "oobleck").string();
-    const std::string probe = asUser + " test -x " + exe + " -a -r " + (place / "content/scenes/main.json").string();
+    const std::string probe =
+        asUser + " test -x " + exe + " -a -r " + (place / "content/scenes/main.json").string();
     if (std::system(probe.c_str()) != 0) return {};
     return exe + " --content " + (place / "content").string();
 }
@@ -156,7 +157,8 @@ std::string ReachableGame(const TempDir& dir, const std::string& asUser) {
 TEST(StoreRun, AReadOnlyDataDirPlaysFromWhatItHolds) {
     std::string asUser;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+        if (std::system("command -v setpriv >/dev/null") != 0)
+            GTEST_SKIP() << "missing install: root, and no setpriv (util-linux) to drop it";
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
     TempDir reach;

@@ -41,7 +41,9 @@ Resolved Resolve(const fs::path& path) {
 }
 
 // ".<name>.tmp-<pid>-XXXXXX": mkstemp fills the Xs.
-std::string TemporaryPrefix(const fs::path& target) { return fmt::format(".{}.tmp-", target.filename().string()); }
+std::string TemporaryPrefix(const fs::path& target) {
+    return fmt::format(".{}.tmp-", target.filename().string());
+}
 
 // A killed process keeps its pid until its parent reaps it, but as a zombie it writes nothing more.
 bool Running(pid_t pid) {
@@ -104,9 +106,7 @@ int OutputFile::RemoveStaleTemporaries(const fs::path& target) {
         // Only names with a pid: whose writer is unknown is left alone.
         const std::string rest = name.substr(prefix.size());
         const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.find_first_not_of("0123456789") != dash)
-            continue;
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
         const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
         if (pid <= 0 || pid == getpid() || Running(static_cast<pid_t>(pid))) continue;
         std::error_code removeError;

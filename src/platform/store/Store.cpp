@@ -212,8 +212,8 @@ std::optional<std::int32_t> Store::AddInt(std::string_view key, std::int64_t del
         reason = sqlite3_errmsg(_db);
     }
     if (!_forPlay || _file.empty()) {
-        Log::Format("store {}: cannot write {}: {}", _file.empty() ? std::string("(in memory)") : _file.string(),
-                    key, reason);
+        Log::Format("store {}: cannot write {}: {}",
+                    _file.empty() ? std::string("(in memory)") : _file.string(), key, reason);
         return std::nullopt;
     }
     if (!CarryOnInMemory("cannot write", key, reason)) return std::nullopt;

@@ -233,8 +233,9 @@ sqlite3* OpenChecked(const fs::path& file, std::string& error, bool mayMoveAside
             return Fail(db, error, fmt::format("cannot write the store {}: {}", name, r.message));
         }
         if (Checked again = Check(db); again.verdict != Verdict::Sound) {
-            return Fail(db, error, fmt::format("cannot start the store {}: {}", name,
-                                               again.reason.empty() ? "no table after creating it" : again.reason));
+            return Fail(db, error,
+                        fmt::format("cannot start the store {}: {}", name,
+                                    again.reason.empty() ? "no table after creating it" : again.reason));
         }
     }
     return db;
