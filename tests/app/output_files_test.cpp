@@ -183,7 +183,8 @@ TEST_F(OutputFiles, AnOutputOverAFileTheGameReadsOrKeepsIsRefused) {
         EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("(" + c.option + ")"), std::string::npos) << r.err;
-        EXPECT_EQ(ReadText(c.path), before);
+        // Not EXPECT_EQ: a store's bytes make an unreadable message.
+        EXPECT_TRUE(ReadText(c.path) == before) << "the file changed";
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "content/new.png"));
     // The store still opens with what it held: no run replaced it.
