@@ -174,7 +174,6 @@ bool Store::SetInt(std::string_view key, std::int32_t value) {
 }
 
 std::optional<std::int32_t> Store::AddInt(std::string_view key, std::int64_t delta, std::int32_t floor) {
-    // Wide enough that no sum below overflows, whatever the delta.
     constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
     const auto step = [this](sqlite3_stmt* stmt) {
@@ -192,6 +191,7 @@ std::optional<std::int32_t> Store::AddInt(std::string_view key, std::int64_t del
             if (rc == SQLITE_ROW) stored = sqlite3_column_int64(*use, 0);
             read = rc == SQLITE_ROW || rc == SQLITE_DONE;
         }
+        // The delta bounded first, so that the sum cannot overflow 64 bits whatever the caller passed.
         const std::int64_t sum =
             std::max<std::int64_t>(stored, floor) + std::clamp(delta, 2 * kLow, 2 * kHigh);
         const auto value = static_cast<std::int32_t>(std::clamp(sum, kLow, kHigh));
