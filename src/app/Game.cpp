@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/GameTypes.h"
+#include "app/OutputPaths.h"
 #include "game/LevelManager.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -137,6 +138,8 @@ bool Game::Start(const Options& given, std::ostream& err) {
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
     Store::SetCurrent(_store.get());
     _settingsFile = dataDir / Settings::kFileName;
+    // A run killed while it saved the settings left its temporary file; the outputs' go when they open.
+    OutputFile::RemoveStaleTemporaries(_settingsFile);
     notice.clear();
     _settings = Settings::Load(_settingsFile, &notice);
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
@@ -283,8 +286,10 @@ void Game::TraceStepHash() {
 bool Game::CheckArguments(const Options& given, std::ostream& err) {
     const Options options = RunOptions(given);
     const std::filesystem::path root = ContentRoot(options);
-    if (!std::filesystem::is_directory(root)) {
-        err << "oobleck: " << root.string() << ": no content directory there\n";
+    std::error_code unreadable;
+    if (!std::filesystem::is_directory(root, unreadable)) {
+        err << "oobleck: " << root.string() << ": "
+            << (unreadable ? unreadable.message() : std::string("no content directory there")) << "\n";
         return false;
     }
     std::vector<std::string> problems;
@@ -301,11 +306,20 @@ bool Game::CheckArguments(const Options& given, std::ostream& err) {
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
                                                                   {&options.audioOut, "--audio-out"}};
+    RunFiles files{{},
+                   {{root / options.scene, ownScene ? "--scene" : "the scene"}},
+                   options.dataDir.empty() ? DefaultDataDir() : options.dataDir,
+                   root};
+    if (!options.inputFile.empty()) files.inputs.push_back({options.inputFile, "--input"});
+    if (!options.fontFile.empty()) files.inputs.push_back({options.fontFile, "--font"});
     for (const auto& [file, option] : outputs) {
         if (file->empty()) continue;
         if (std::string e = OutputFile::Check(*file); !e.empty())
             problems.push_back(fmt::format("{} ({})", e, option));
+        else
+            files.outputs.push_back({*file, option});
     }
+    for (std::string& problem : CheckOutputPaths(files)) problems.push_back(std::move(problem));
     // Offscreen and headless frames are 1/60 s, so the end of a bounded run is known in advance.
     const long limit = FrameLimit(options);
     const bool fixedFrames = options.headless || !options.screenshotFile.empty();
