@@ -308,6 +308,7 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
+                                                                  {&options.textMaskFile, "--text-mask"},
                                                                   {&options.audioOut, "--audio-out"}};
     for (const auto& [file, option] : outputs) {
         if (file->empty()) continue;
