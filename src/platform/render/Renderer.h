@@ -154,6 +154,8 @@ public:
     static float OutlineWidth(float pixelSize);
     static constexpr glm::vec4 kOutlineColour{0.04f, 0.04f, 0.08f, 1};
 
+    // The outline is on unless turned off (tests of where the letters themselves fall).
+    void SetTextOutline(bool on) { _textOutline = on; }
     // While on, the UI pass draws only the letters' own pixels, white and without their outline, and
     // no quads or sprites: a mask of where the text is, for measuring how it reads.
     void SetTextMask(bool on) { _textMask = on; }
@@ -247,6 +249,7 @@ private:
     std::vector<QuadVertex> _quadVertices;
     const Texture* _uiTexture = nullptr;
     bool _textMask = false;
+    bool _textOutline = true;
     std::set<Font*> _uiFonts;  // drawn from this frame: their retired atlases go once the UI is flushed
     Viewport _viewport;
     FrameStats _stats;

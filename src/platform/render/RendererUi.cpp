@@ -81,7 +81,7 @@ void Renderer::DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 co
                    {quad.uvMax.x * texel.x, 1 - quad.uvMax.y * texel.y}, tint);
         }
     };
-    if (!_textMask) {
+    if (!_textMask && _textOutline) {
         // Copies of the letters pushed out all round: two rings, so that wide outlines have no notches.
         const float width = OutlineWidth(layout.pixelSize);
         const int around = width > 3 ? 16 : 8;
