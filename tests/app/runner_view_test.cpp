@@ -1,7 +1,7 @@
 // The runner stays in sight: each level is played from its stored replay, and every frame the line from
 // the lens to the runner's chest, head and shoulders is tested against every solid box and coin the level draws.
 // After the win, the camera's move to the win view is held to the same. And once PLAY is pressed the
-// view never leaves the road: some road is always in the picture.
+// view never leaves the road or the runner: some road and the runner are always in the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +104,7 @@ TEST_P(RunnerView, TheRunnerIsNeverHiddenAndTheRoadIsAlwaysInView) {
     ASSERT_TRUE(game) << err.str();
     const auto state = [] { return UIManager::Default().CurentState(); };
     const bool knownHidden = GetParam() == 0;
-    int frame = 0, winFrames = 0, hidden = 0, roadless = 0, looked = 0;
+    int frame = 0, winFrames = 0, hidden = 0, roadless = 0, outOfFrame = 0, looked = 0;
     while (frame < 6000 && state() != UIManager::State::Fail && winFrames < 90) {
         game->Frame(1.0 / 60);
         ++frame;
@@ -155,6 +155,12 @@ TEST_P(RunnerView, TheRunnerIsNeverHiddenAndTheRoadIsAlwaysInView) {
             }
         }
         if (!road && roadless++ < 3) ADD_FAILURE() << "frame " << frame << ": no road in view";
+        // And the runner in the picture, not swung out of it by a camera move.
+        const glm::vec3 onScreen = camera.WorldToScreenPoint(chest);
+        const glm::vec2 screen(Camera::ScreenSize());
+        if (!(onScreen.z > 0 && onScreen.x > 0 && onScreen.y > 0 && onScreen.x < screen.x && onScreen.y < screen.y) &&
+            outOfFrame++ < 3)
+            ADD_FAILURE() << "frame " << frame << ": the runner is out of the picture";
     }
     EXPECT_GT(looked, 600);
     if (knownHidden) {
@@ -166,6 +172,7 @@ TEST_P(RunnerView, TheRunnerIsNeverHiddenAndTheRoadIsAlwaysInView) {
         EXPECT_EQ(hidden, 0) << "frames in which the runner is hidden";
     }
     EXPECT_EQ(roadless, 0);
+    EXPECT_EQ(outOfFrame, 0);
     std::ostringstream out;
     game->Finish(out);
     Log::SetEchoToStderr(true);
