@@ -46,7 +46,7 @@ constexpr float kBarrierDepth = 5.0f;
 // held jump takes to charge a dive, and how long goo stays hard after a plain landing or a dive onto it
 // (a little less than it does, to be safe).
 constexpr double kFlight = 1.05;
-constexpr double kChargeTime = 0.65;
+constexpr double kChargeTime = 0.7;
 constexpr double kLatestDive = 0.95;
 constexpr double kHardAfterFall = 0.3;
 constexpr double kHardAfterDive = 1.0;

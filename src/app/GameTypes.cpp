@@ -45,6 +45,7 @@
 #include "player/PlayerRagdoll.h"
 #include "player/PlayerRagdollExit.h"
 #include "player/PlayerSnatchControll.h"
+#include "player/PlayerSnatchCue.h"
 #include "player/RagdollBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -59,6 +60,7 @@
 #include "ui/WinPanel.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/SecondTutorial.h"
+#include "tutorial/SinkPrompt.h"
 #include "tutorial/TutorialHand.h"
 
 #include <fmt/format.h>
@@ -124,6 +126,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PlayerRagdoll>("PlayerRagdoll");
     registry.AddComponent<PlayerRagdollExit>("PlayerRagdollExit");
     registry.AddComponent<PlayerSnatchControll>("PlayerSnatchControll");
+    registry.AddComponent<PlayerSnatchCue>("PlayerSnatchCue");
     registry.AddComponent<RagdollBuilder>("RagdollBuilder");
     // Oobleck.
     registry.AddComponent<OobleckSimulation>("OobleckSimulation");
@@ -164,6 +167,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // Tutorials.
     registry.AddComponent<FirstTutorial>("FirstTutorial");
     registry.AddComponent<SecondTutorial>("SecondTutorial");
+    registry.AddComponent<SinkPrompt>("SinkPrompt");
     registry.AddComponent<TutorialHand>("TutorialHand");
     // Audio.
     registry.AddComponent<SoundtrackPlayer>("SoundtrackPlayer");

@@ -9,6 +9,7 @@ namespace oob {
 
 namespace {
 constexpr glm::vec4 kBlack{0, 0, 0, 1};
+constexpr float kLoadedFlashSeconds = 0.25f;
 }
 
 void PlayerSnatchControll::OnFirstEnabled() {
@@ -33,9 +34,13 @@ void PlayerSnatchControll::OnDestroyed() {
 }
 
 void PlayerSnatchControll::OnFrame() {
-    const Input& input = GetInput();
-    if (input.Released() && _snatchLoadTimer) KillSnatchLoad();
-    if (input.Released() && _snatchLoaded) StartSnatch();
+    if (!GetInput().Released()) return;
+    // A release that cancels a charge leaves nothing loaded, so it never dives as well.
+    if (_snatchLoadTimer) {
+        KillSnatchLoad();
+    } else if (_snatchLoaded && GetTime().timeScale > 0) {  // no dive starts while time stands still
+        StartSnatch();
+    }
 }
 
 void PlayerSnatchControll::SetEmission(glm::vec4 colour) { _playerMaterial->SetColor("_EmissionColor", colour); }
@@ -48,23 +53,42 @@ Routine PlayerSnatchControll::SnatchLoad() {
                       .GetTweens()
                       .Value<glm::vec4>(this, from, _snatchLoadEmission, _snatchActivationTime,
                                         [this](const glm::vec4& c) { SetEmission(c); })
-                      .SetEase(Ease::OutQuint);
+                      .SetEase(Ease::InCubic);  // builds up, and is full only once loaded
     co_await WaitSeconds{_snatchActivationTime};
     _snatchLoaded = true;
     _snatchLoadTimer = 0;
     Trace::Emit("snatch", {{"phase", "loaded"}});
+    FlashLoaded();
+}
+
+void PlayerSnatchControll::FlashLoaded() {
+    // Near white, settling to the loaded glow: held in _colorTween, so whatever ends the glow ends it too.
+    const glm::vec4 flash = glm::mix(glm::vec4(_snatchLoadEmission), glm::vec4(1), 0.75f);
+    _colorTween.Kill();
+    _colorTween = GetScene()
+                      .GetTweens()
+                      .Value<glm::vec4>(this, flash, _snatchLoadEmission, kLoadedFlashSeconds,
+                                        [this](const glm::vec4& c) { SetEmission(c); })
+                      .SetEase(Ease::OutQuad);
+    OnSnatchLoaded.Raise();
 }
 
 void PlayerSnatchControll::KillSnatchLoad() {
     Trace::Emit("snatch", {{"phase", "cancel"}});
+    _snatchLoaded = false;
     SetEmission(kBlack);
     _colorTween.Kill();
+    StopCharge();
+}
+
+void PlayerSnatchControll::StopCharge() {
     StopRoutine(_snatchLoadTimer);
     _snatchLoadTimer = 0;
 }
 
 void PlayerSnatchControll::StartSnatch() {
     Trace::Emit("snatch", {{"phase", "dive"}});
+    OnSnatchDive.Raise();
     _snatchLoaded = false;
     _isSnatching = true;
     _physics->ToggleSnatchState(true);
@@ -84,15 +108,24 @@ void PlayerSnatchControll::StopSnatch() {
 void PlayerSnatchControll::HandleOnJump() {
     if (!GetInput().Held()) return;
     Trace::Emit("snatch", {{"phase", "charge"}});
-    // An older charge runs on; the fields follow the newest.
+    // One charge at a time: left running, an older one would load the snatch after a cancelling
+    // release, and the next ordinary release would dive. The new glow goes on from where it stands.
+    _colorTween.Kill();
+    StopCharge();
     _snatchLoadTimer = ActivateSnatch();
+    _chargeFrame = GetTime().frameCount;
 }
 
 void PlayerSnatchControll::HandleOnSurfaceContactChanged(bool arg) {
-    if (arg) StopSnatch();
+    if (!arg) return;
+    // A charge begun in the air must not load on the ground: only a jump charges.
+    StopCharge();
+    StopSnatch();
 }
 
 void PlayerSnatchControll::HandleOnObleckTouch() {
+    // Like a landing, except for the charge of the bounce this very touch may have started.
+    if (_snatchLoadTimer && _chargeFrame != GetTime().frameCount) StopCharge();
     _snatchLoaded = false;
     StopSnatch();
 }

@@ -28,7 +28,7 @@ public:
 
     void StartSnatch();
     void StopSnatch();
-    // Cancels the newest running charge: the glow snaps to black.
+    // Cancels the running charge: the glow snaps to black and nothing is loaded.
     void KillSnatchLoad();
     // Starts a charge: the glow rises over the charge time, then the snatch is loaded.
     RoutineHandle ActivateSnatch();
@@ -38,6 +38,10 @@ public:
     void HandleOnObleckTouch();
     void HandleOnPunched();
     void HandleOnUiStateChanged(UIManager::State oldState, UIManager::State newState);
+
+    // The snatch became loaded (after its glow has flashed), and a dive began: for the cues.
+    Event<> OnSnatchLoaded;
+    Event<> OnSnatchDive;
 
     float SnatchActivationTime() const { return _snatchActivationTime; }
     bool IsSnatching() const { return _isSnatching; }
@@ -64,7 +68,10 @@ public:
 
 private:
     Routine SnatchLoad();
+    // Stops the charge routine, if one runs, without touching the glow.
+    void StopCharge();
     void SetEmission(glm::vec4 colour);
+    void FlashLoaded();
 
     bool _snatchLoaded = false;
     bool _isSnatching = false;
@@ -75,6 +82,7 @@ private:
     Ref<PlayerPhysics> _physics;
     Ref<PlayerJumpControll> _jumpControll;
     RoutineHandle _snatchLoadTimer = 0;
+    long _chargeFrame = -1;  // the frame the running charge began in
     EventHandle _stateHandler = 0;
 };
 

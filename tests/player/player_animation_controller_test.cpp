@@ -235,20 +235,19 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         const char* name;
         float chargeSeconds;
         bool waitForLoad;  // else the charge is still running when the selection is read
+        bool land;         // on the road before the charge could complete
         bool inPool;
         bool snatchUpdate;
         const char* expected;  // nullptr: the dash pose picked at the latest press
         float fade;
     };
+    // A landing or a pool touch stops a charge that outlasts the jump, so a snatch loads only in the air.
     const Case cases[] = {
-        {"loaded in the air", 0.3f, true, false, true, nullptr, 0.1f},
-        {"loaded in the air, release step off", 0.3f, true, false, false, "Fall", 2.0f},
-        {"charging in the air", 0.3f, false, false, true, "Fall", 2.0f},
-        {"loaded after landing on the road", 1.5f, true, false, true, nullptr, 0.1f},
-        {"loaded on the road, release step off", 1.5f, true, false, false, "Run", 0.3f},
-        {"charging on the road", 1.5f, false, false, true, "Run", 0.3f},
-        {"loaded inside a pool", 1.5f, true, true, true, nullptr, 0.1f},
-        {"loaded inside a pool, release step off", 1.5f, true, true, false, "Drown", 0.1f},
+        {"loaded in the air", 0.3f, true, false, false, true, nullptr, 0.1f},
+        {"loaded in the air, release step off", 0.3f, true, false, false, false, "Fall", 2.0f},
+        {"charging in the air", 0.3f, false, false, false, true, "Fall", 2.0f},
+        {"charge stopped by the landing", 1.5f, true, true, false, true, "Run", 0.3f},
+        {"charge stopped on touching a pool", 1.5f, true, false, true, true, "Drown", 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +258,7 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         a.rig.Hold(true);  // held throughout, so nothing releases the snatch
         a.rig.Frames(1);
         ASSERT_TRUE(a.rig.jump->IsInJump());
-        if (c.chargeSeconds > 1) {
+        if (c.land) {
             for (int i = 0; i < 5 || (i < 200 && !a.rig.physics->IsOnSurface()); ++i) a.rig.Frames(1);
             ASSERT_TRUE(a.rig.physics->IsOnSurface());
         } else {
@@ -277,7 +276,8 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         if (c.waitForLoad) {
             for (int i = 0; i < 200 && !a.rig.snatch->IsSnatchLoaded(); ++i) a.rig.Frames(1);
         }
-        ASSERT_EQ(a.rig.snatch->IsSnatchLoaded(), c.waitForLoad);
+        const bool loads = c.waitForLoad && !c.land && !c.inPool;
+        ASSERT_EQ(a.rig.snatch->IsSnatchLoaded(), loads);
         a.rig.snatch->SetEnabled(c.snatchUpdate);  // as the first tutorial switches it
         const std::string expected =
             c.expected ? c.expected : a.controller->_dashPoseAnim[std::size_t(a.controller->DashAnimId())].name;
@@ -346,6 +346,53 @@ TEST(PlayerAnimationController, EveryStartedClipIsAnAnimTraceEvent) {
             EXPECT_NE(text.str().find("\"clip\": \"" + clip + "\""), std::string::npos) << clip;
     }
     std::remove(path.c_str());
+}
+
+// In a liquid pool every clip slows with the depth left below the body, and the exit jump out of it
+// shows no jump-start clip.
+TEST(PlayerAnimationController, InALiquidPoolTheSpeedFollowsTheDepthAndAnExitJumpPlaysNoJumpStart) {
+    AnimatedRig a;
+    a.rig.data.drownAcceleration = 1.2f;
+    a.rig.data.maxDrownSpeed = 1.6f;
+    a.Run();
+    auto& pool = a.rig.AddPool({0, -1, a.rig.body->WorldPosition().z + 5}, {4, 2, 20});
+    a.rig.scene.RunFirstEnabled();
+    pool._playerBody = a.rig.jump;
+    bool isFall = false, isSnatch = false;
+    a.rig.physics->ToggleObleckState(true, pool, isFall, isSnatch);
+    ASSERT_TRUE(a.rig.physics->IsInObleck());
+
+    float last = 1;
+    for (int i = 0; i < 3; ++i) {
+        a.rig.Seconds(0.3);
+        const float factor = a.rig.physics->ObleckSpeedFactor();
+        EXPECT_LT(factor, last) << "deeper, slower";
+        // Set in the controller's frame step; the pool's may come later in the frame and sink it further.
+        EXPECT_NEAR(a.player->Speed(), factor, 0.02f);
+        last = factor;
+    }
+    EXPECT_LT(last, 0.9f);
+    a.started.clear();
+    a.rig.jump->Jump();
+    a.rig.Frames(2);
+    for (const std::string& clip : a.started) EXPECT_FALSE(clip.starts_with("JumpStart")) << clip;
+}
+
+// Each idle clip's end draws the next one. Drawing the same clip again continues its state, so a handler
+// added per draw would pile up on it: an hour on the start screen, hundreds of handlers and every
+// end starting several clips at once.
+TEST(PlayerAnimationController, TheIdleQueueKeepsOneEndOfClipHandler) {
+    AnimatedRig a;
+    std::vector<long> startFrames;
+    a.player->OnClipStarted.Add([&](const std::string&) { startFrames.push_back(a.rig.scene.GetTime().frameCount); });
+    a.rig.Seconds(60);
+    ASSERT_GE(startFrames.size(), 8u) << "several idle clips, some drawn more than once";
+    std::size_t handlers = 0;
+    for (const auto& state : a.player->States()) handlers += state->OnClipEnd.HandlerCount();
+    EXPECT_EQ(handlers, 1u);
+    for (std::size_t k = 1; k < startFrames.size(); ++k) {
+        EXPECT_NE(startFrames[k], startFrames[k - 1]) << "two clips started in one frame";
+    }
 }
 
 }  // namespace
