@@ -305,6 +305,7 @@ bool Game::CheckArguments(const Options& given, std::ostream& err) {
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
+                                                                  {&options.textMaskFile, "--text-mask"},
                                                                   {&options.audioOut, "--audio-out"}};
     RunFiles files{{},
                    {{root / options.scene, ownScene ? "--scene" : "the scene"}},

@@ -87,6 +87,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                o.level = ParseInteger<int>(name, v, 0, INT_MAX);
            });
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
+    app.add_option("--text-mask", o.textMaskFile,
+                   "with --screenshot: also write where that picture's letters are, white on black (PNG)");
     number("--at", "S", "time of the screenshot, seconds",
            [&o](const std::string& name, const std::string& v) { o.screenshotAt = ParseSeconds(name, v); });
     app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");
@@ -143,6 +145,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                     "--benchmark plays a stored replay in a window: it does not go with {}", name);
         }
     }
+    if (!o.textMaskFile.empty() && o.screenshotFile.empty())
+        conflict = "--text-mask marks the letters of a screenshot: it needs --screenshot";
     if (!conflict.empty()) {
         err << "oobleck: " << conflict << "\n";
         return 2;

@@ -24,6 +24,7 @@ struct Options {
     int level = -1;  // -1: the level the store says; else this entry of the level list first
     std::string screenshotFile;
     double screenshotAt = 0;
+    std::string textMaskFile;  // with the screenshot: where its letters are, white on black
     std::string audioOut;
     std::string fontFile;  // empty: DejaVu Sans Bold from the system's fonts
     bool fps = false;

@@ -1,6 +1,7 @@
 #include "app/WindowRun.h"
 
 #include "app/FramePacer.h"
+#include "app/FrameRateCounter.h"
 #include "app/RunPause.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/compute/ComputeDevice.h"
@@ -46,14 +47,42 @@ void DrawPauseOverlay(SceneRenderer& draw, Viewport viewport) {
     renderer.EndFrame();
 }
 
-void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, double frameSeconds) {
+void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, const FrameRateCounter& rate) {
     const float size = std::max(14.0f, static_cast<float>(viewport.height) * 0.022f);
-    const std::vector<TextRun> text{
-        TextRun::Text(fmt::format("{:.1f} ms  {:.0f} fps", frameSeconds * 1000, frameSeconds > 0 ? 1 / frameSeconds : 0))};
-    draw.GetRenderer().DrawText(draw.GetFont(), text, size,
-                                {8, static_cast<float>(viewport.height) - size * 1.6f, 400, size * 1.4f},
+    const std::vector<TextRun> text{TextRun::Text(rate.Text())};
+    const PixelRect box{8, static_cast<float>(viewport.height) - size * 1.8f, size * 12, size * 1.6f};
+    draw.GetRenderer().DrawQuad({box, glm::vec4(0.02f, 0.03f, 0.06f, 0.7f), {}, 1});
+    draw.GetRenderer().DrawText(draw.GetFont(), text, size, {box.x + size * 0.4f, box.y, box.width, box.height},
                                 TextAlign::Left, glm::vec4(1, 1, 0.6f, 1));
     draw.GetRenderer().EndFrame();
+}
+
+// While the sound is off: a plate in the top left corner that says so, and which key brings it back.
+void DrawMuteIndicator(SceneRenderer& draw, Viewport viewport) {
+    const float width = static_cast<float>(viewport.width);
+    const float height = static_cast<float>(viewport.height);
+    const float size = std::max(14.0f, std::min(width, height * 0.5625f) * 0.045f);
+    const std::vector<TextRun> text{TextRun::Text("SOUND OFF  (M)")};
+    const PixelRect box{width * 0.04f, height - height * 0.03f - size * 1.7f, size * 8.2f, size * 1.7f};
+    Renderer& renderer = draw.GetRenderer();
+    renderer.DrawQuad({box, glm::vec4(0.02f, 0.03f, 0.06f, 0.72f), {}, 1});
+    // A crossed-out speaker drawn from quads: a box and a cone, and a red bar over them.
+    const float unit = size * 0.16f;
+    const glm::vec2 at{box.x + size * 0.55f, box.y + box.height * 0.5f};
+    const glm::vec4 white(1), red(1, 0.3f, 0.25f, 1);
+    renderer.DrawQuad({{at.x, at.y - unit * 1.2f, unit * 1.6f, unit * 2.4f}, white, {}, 1});
+    for (int i = 0; i < 4; ++i) {
+        const float reach = unit * (1.4f + 0.6f * float(i));
+        renderer.DrawQuad({{at.x + unit * (1.6f + 0.55f * float(i)), at.y - reach, unit * 0.6f, reach * 2}, white, {}, 1});
+    }
+    for (int i = 0; i < 6; ++i) {
+        const float step = unit * 0.7f * float(i);
+        renderer.DrawQuad({{at.x - unit * 0.4f + step, at.y + unit * 2.0f - step, unit * 0.9f, unit * 0.9f}, red, {}, 1});
+    }
+    renderer.DrawText(draw.GetFont(), text, size,
+                      {box.x + size * 1.9f, box.y, box.width - size * 2.1f, box.height}, TextAlign::Left,
+                      glm::vec4(1));
+    renderer.EndFrame();
 }
 
 // Breaks each line at spaces or slashes so that none is longer than maxChars; at most maxLines.
@@ -250,7 +279,8 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
     FrameTimes drawCalls, shadowDraws;
     double cpuAtFirstFrame = 0, mainCpuAtFirstFrame = 0;
     Clock::time_point last = Clock::now();
-    double shownFrameTime = 0;
+    FrameRateCounter frameRate;
+    Clock::time_point lastShown{};
     FrameFence inFlight;
     while (!quit && !game.ShouldStop()) {
         const Clock::time_point frameStart = Clock::now();
@@ -278,12 +308,15 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
 
         const glm::ivec2 size = window->DrawableSize();
         const Viewport viewport{0, 0, size.x, size.y};
-        const Clock::time_point drawStart = Clock::now();
         if (!firstFrameReported) drawCpuStart = ThreadCpuSeconds();
         draw->Draw(game.GetScene(), viewport, static_cast<float>(game.GetScene().FixedStepBlend()));
-        if (paused) DrawPauseOverlay(*draw, viewport);
-        if (!game.WatchMessage().empty()) DrawWatchMessage(*draw, viewport, game.WatchMessage());
-        if (options.fps) DrawFrameCounter(*draw, viewport, shownFrameTime);
+        const auto overlays = [&] {
+            if (game.Muted()) DrawMuteIndicator(*draw, viewport);
+            if (paused) DrawPauseOverlay(*draw, viewport);
+            if (!game.WatchMessage().empty()) DrawWatchMessage(*draw, viewport, game.WatchMessage());
+            if (options.fps) DrawFrameCounter(*draw, viewport, frameRate);
+        };
+        overlays();
         if (!firstFrameReported) {
             firstDrawn = Clock::now();
             drawCpu = ThreadCpuSeconds() - drawCpuStart;
@@ -293,6 +326,16 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
             if (!SaveScreenshot(options.screenshotFile, viewport, &error)) {
                 err << "oobleck: " << error << "\n";
                 return 2;
+            }
+            if (!options.textMaskFile.empty()) {
+                // The same moment again, letters only; the frame shown next is drawn afresh anyway.
+                draw->DrawTextMask(game.GetScene(), viewport);
+                overlays();
+                draw->GetRenderer().SetTextMask(false);
+                if (!SaveScreenshot(options.textMaskFile, viewport, &error)) {
+                    err << "oobleck: " << error << "\n";
+                    return 2;
+                }
             }
             shotTaken = true;
             // Nothing else asked for: the picture was the point of the run.
@@ -310,6 +353,8 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
         // renderer's queued frames pile up: the previous frame must be done before this one goes, so
         // one is in flight while the next is built.
         inFlight.WaitForPrevious();
+        // Updated, drawn and the frame before rasterised: a vsync'd swap waits from here on.
+        const Clock::time_point worked = Clock::now();
         window->Swap();
         inFlight.Mark();
         const Clock::time_point swapped = Clock::now();
@@ -341,7 +386,9 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
                     ms(firstUpdated, firstDrawn), ms(firstDrawn, firstShown), drawCpu * 1000);
             }
         }
-        shownFrameTime = shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
+        // The interval between swaps is the rate the player sees; the work is what pacing waits on top of.
+        if (lastShown != Clock::time_point{}) frameRate.Add(Seconds(swapped - lastShown), Seconds(worked - now));
+        lastShown = swapped;
         if (pacer) {
             if (const double rest = pacer->SleepAfterSwap(Seconds(swapped - frameStart)); rest > 0) {
                 if (!pacingLogged) {

@@ -150,6 +150,16 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     _meshes.DropUnused();
 }
 
+void SceneRenderer::DrawTextMask(Scene& scene, Viewport viewport) {
+    Collected& found = *_found;
+    found.Clear();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+    _renderer->BeginFrame(viewport, {0, 0, 0, 1});
+    _renderer->SetTextMask(true);
+    for (Canvas* canvas : found.canvases) DrawCanvas(canvas->Object());
+    _renderer->EndFrame();
+}
+
 bool SceneRenderer::DrawWorld(Scene& scene, Collected& found, float stepBlend,
                               const Renderer::SkyBehind& behind) {
     const Camera* camera = Camera::Main();

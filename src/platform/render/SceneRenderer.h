@@ -46,6 +46,9 @@ public:
     // between its last fixed step and the next one (0..1); objects under an InterpolatedMotion are drawn
     // that far along their last step, everything else where it is. 1 draws all as they are.
     void Draw(Scene& scene, Viewport viewport, float stepBlend = 1);
+    // After Draw, over the same viewport: black, and the canvases' letters in white (Renderer::SetTextMask),
+    // which stays on for what the caller draws next, until it turns it off.
+    void DrawTextMask(Scene& scene, Viewport viewport);
 
     // The sky when RenderSettings has none: a clear daytime gradient.
     void SetDefaultSky(std::shared_ptr<Material> sky);
@@ -104,7 +107,6 @@ private:
     std::vector<glm::mat4> _bones;                                    // skinned draws' poses, this frame
     std::vector<Bounds> _casters;                                     // shadow casters' world boxes
     bool _shadows = true;
-    std::vector<TextRun> _runs;
     ParticleDrawer _particles;
     std::vector<ParticleDrawer::Item> _effects;  // reused every frame
 };
