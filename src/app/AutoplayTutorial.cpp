@@ -24,6 +24,11 @@ AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock,
         _line->Object().LocalScale().x >= kReadableScale) {
         seen.prompt = _line->text;
     }
+    // A line already up at the first look was left by the last level: no lesson of this one.
+    if (_firstLook) _leftOver = seen.prompt;
+    _firstLook = false;
+    if (!_leftOver.empty() && seen.prompt == _leftOver) seen.prompt.clear();
+    else _leftOver.clear();
     if (!position || !_lastPosition || *position != *_lastPosition) _movedAt = clock;
     _lastPosition = position;
     seen.stillFor = clock - _movedAt;

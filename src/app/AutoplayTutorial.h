@@ -38,6 +38,8 @@ public:
 
 private:
     Ref<TextLabel> _line;
+    bool _firstLook = true;
+    std::string _leftOver;  // the line the level began with, while it stays
     std::optional<glm::vec3> _lastPosition;
     double _movedAt = 0;
     enum class Phase { None, Holding, Woken } _phase = Phase::None;
