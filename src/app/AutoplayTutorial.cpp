@@ -24,14 +24,12 @@ AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock,
         _line->Object().LocalScale().x >= kReadableScale) {
         seen.prompt = _line->text;
     }
-    // A line already up at the first look was left by the last level: no lesson of this one.
-    if (_firstLook) _leftOver = seen.prompt;
-    _firstLook = false;
-    if (!_leftOver.empty() && seen.prompt == _leftOver) seen.prompt.clear();
-    else _leftOver.clear();
+
+    if (position && _lastPosition && *position != *_lastPosition) _moved = true;
     if (!position || !_lastPosition || *position != *_lastPosition) _movedAt = clock;
     _lastPosition = position;
-    seen.stillFor = clock - _movedAt;
+    // A character that has not run yet is waiting for PLAY, not frozen by a lesson.
+    seen.stillFor = _moved ? clock - _movedAt : 0;
     return seen;
 }
 
@@ -45,6 +43,7 @@ std::optional<AutoplayTutorial::Want> AutoplayTutorial::Decide(const Sight& seen
             if (holding) return Want::Release;  // a hold begun before the freeze does not count
             _phase = Phase::Holding;
             _since = clock;
+
             return Want::Hold;
         case Phase::Holding:
             if (!frozen) {
