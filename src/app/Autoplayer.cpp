@@ -31,6 +31,10 @@ static_assert(std::size(kButtons) == Autoplayer::kButtonCount);
 constexpr float kJumpAt = 0.8f;
 constexpr float kLeastBefore = 0.4f;
 constexpr float kMostBefore = 2.0f;
+// The body drops once its feet are this close to an edge, while it comes down safely with its feet
+// about this much short of the far one: the middle of a gap jump lies this much before the middle of
+// the gap's length.
+constexpr float kTakeOffRoom = 0.6f;
 // After coming down, the run to a barrier that a jump still clears.
 constexpr float kRunUp = 4.0f;
 // A pane this close is jumped through, when the jump comes down on road.
@@ -48,6 +52,10 @@ constexpr float kBarrierDepth = 5.0f;
 // What playing teaches about a jump, in seconds: how long a held jump takes to charge a dive, and how
 // long goo stays hard after a plain landing or a dive onto it (a little less than it does, to be safe).
 constexpr double kChargeTime = 0.65;
+// When after the take-off a dive lets go (the charge is done at 0.6 s, the jump lands at about 0.93 s),
+// and how far from that it may move to come down on good ground.
+constexpr double kDiveAt = 0.77;
+constexpr double kDiveMargin = 0.05;
 constexpr double kLatestDive = 0.95;
 constexpr double kHardAfterFall = 0.3;
 constexpr double kHardAfterDive = 1.0;
@@ -348,12 +356,14 @@ Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) const {
         return clearOfBarriers(at);
     };
     if (roadAt(full - 0.3f)) return {false, 0, true};
-    const float earliest = speed * static_cast<float>(kChargeTime + 0.05),
-                latest = speed * static_cast<float>(kLatestDive - 0.05);
-    for (float at = earliest; at <= latest; at += 0.25f)
-        if (roadAt(at)) return {true, at, true};
-    for (float at = earliest; at <= latest; at += 0.25f)
+    // A dive lets go halfway between the charge and the landing, so that one a little early or late
+    // still dives; only when that comes down on bad ground is it moved a little.
+    for (const double when : {kDiveAt, kDiveAt - kDiveMargin, kDiveAt + kDiveMargin})
+        if (roadAt(speed * static_cast<float>(when))) return {true, speed * static_cast<float>(when), true};
+    for (const double when : {kDiveAt, kDiveAt - kDiveMargin, kDiveAt + kDiveMargin}) {
+        const float at = speed * static_cast<float>(when);
         if (GroundAt(seen, offset + at) == Ground::Pool && clearOfBarriers(at)) return {true, at, true};
+    }
     return {};
 }
 
@@ -548,7 +558,7 @@ std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& seen, d
         if (seen.edge && seen.edgeEnd && GroundAt(seen, *seen.edge + kProbeSpacing * 0.5f) == Ground::None) {
             const float length = seen.speed * static_cast<float>(_flight);
             const float gap = *seen.edgeEnd - *seen.edge;
-            if (gap < length) before = std::clamp(0.5f * (length - gap), kLeastBefore, kMostBefore);
+            if (gap < length) before = std::clamp(0.5f * (length - gap) + kTakeOffRoom, kLeastBefore, kMostBefore);
         }
         if (seen.edge && *seen.edge > landing) hazard = *seen.edge;
         jump = (hazard && *hazard - offset <= before) || (barrierAhead && BarrierDue(seen, offset));

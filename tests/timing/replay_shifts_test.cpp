@@ -104,8 +104,11 @@ TEST(ForkedRuns, AVariantForkedOffTheReplayEndsAsAFreshRunOfItDoes) {
                                                  ShiftOne(*replay, inputs[1], -6), ShiftAll(*replay, 2)};
     std::vector<RunOutcome> outcomes;
     RunOutcome original;
+    PathDistances along;
     std::ostringstream err;
-    ASSERT_TRUE(PlayVariants(options, *replay, variants, 2, outcomes, original, err)) << err.str();
+    ASSERT_TRUE(PlayVariants(options, *replay, variants, 2, outcomes, original, along, err)) << err.str();
+    EXPECT_EQ(along.size(), static_cast<std::size_t>(original.frames) + 1);
+    EXPECT_GT(along.back(), 100) << "the character ran the level";
     const RunOutcome own = Fresh(options, *replay);
     EXPECT_EQ(original.won, own.won);
     EXPECT_EQ(original.frames, own.frames);

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "app/Game.h"
+#include "platform/path/PathFollower.h"
+#include "player/PlayerLifecycle.h"
 
 namespace oob {
 namespace {
@@ -27,12 +29,13 @@ RunOutcome PlayOut(Game& game) {
 
 bool PlayVariants(const Options& options, const std::vector<InputEvent>& replay,
                   const std::vector<ShiftedReplay>& variants, int jobs, std::vector<RunOutcome>& outcomes,
-                  RunOutcome& original, std::ostream& err) {
+                  RunOutcome& original, PathDistances& along, std::ostream& err) {
     int code = 0;
     std::unique_ptr<Game> game = Game::Create(options, err, code);
     if (!game) return false;
     game->ReplaceScript(replay);
     outcomes.assign(variants.size(), {});
+    along.assign(1, 0.0f);  // frame 0
 
     std::vector<std::size_t> order(variants.size());
     std::iota(order.begin(), order.end(), 0);
@@ -92,6 +95,10 @@ bool PlayVariants(const Options& options, const std::vector<InputEvent>& replay,
         }
         if (game->ShouldStop()) break;
         game->Frame(kFrame);
+        const PathFollower* follower = PlayerLifecycle::IsRegistered()
+                                           ? PlayerLifecycle::Default().GetComponentInChildren<PathFollower>(true)
+                                           : nullptr;
+        along.push_back(follower ? static_cast<float>(follower->Sample().distance) : 0.0f);
     }
     original = {game->Won() > 0, game->GetScene().GetTime().frameCount, false};
     for (const std::size_t v : likeOriginal) outcomes[v] = original;

@@ -18,10 +18,14 @@ struct RunOutcome {
     bool crashed = false;  // the copy died before it said how it ended
 };
 
+// Where along its path the character of the replay's own run was at each frame (0 without one): what
+// a designer looks up in the level file.
+using PathDistances = std::vector<float>;
+
 // One outcome per variant, in their order, and the replay's own in original; false (with err) when
 // the game does not start.
 bool PlayVariants(const Options& options, const std::vector<InputEvent>& replay,
                   const std::vector<ShiftedReplay>& variants, int jobs, std::vector<RunOutcome>& outcomes,
-                  RunOutcome& original, std::ostream& err);
+                  RunOutcome& original, PathDistances& along, std::ostream& err);
 
 }  // namespace oob

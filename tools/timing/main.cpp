@@ -1,7 +1,8 @@
-// oobleck_timing [--content DIR] [--level K]... [--reach N] [--tutorial-reach N] [--together N] [--jobs N]:
+// oobleck_timing [--content DIR] [--level K]... [--reach N] [--tutorial-reach N] [--together N] [--jobs N] [--each]:
 // plays each level's stored replay with its presses and releases moved, one at a time by every shift up
 // to --reach frames either way (--tutorial-reach in levels with a tutorial) and all together by up to
-// --together frames, and prints per level the narrowest window of shifts that still win. Exit 0 when
+// --together frames, and prints per level the narrowest window of shifts that still win (with --each,
+// every input's, and where along the path the character was). Exit 0 when
 // every level wins every shift, 1 when one does not, 2 when something cannot be read or run.
 #include <fmt/format.h>
 #include <unistd.h>
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     app.add_option("--tutorial-reach", tutorialReach, "the same in levels with a tutorial")->check(CLI::Range(1, 60));
     app.add_option("--together", together, "frames all of them move together either way")->check(CLI::Range(0, 60));
     app.add_option("--jobs", jobs, "copies of the game played at once")->check(CLI::Range(1, 256));
+    bool each = false;
+    app.add_flag("--each", each, "print every press's and release's window, with where the character was");
     CLI11_PARSE(app, argc, argv);
     Log::SetEchoToStderr(false);
 
@@ -127,8 +130,9 @@ int main(int argc, char** argv) {
 
         std::vector<RunOutcome> outcomes;
         RunOutcome original;
+        PathDistances along;
         std::ostringstream err;
-        if (!PlayVariants(LevelOptions(content, k), *replay, variants, jobs, outcomes, original, err)) {
+        if (!PlayVariants(LevelOptions(content, k), *replay, variants, jobs, outcomes, original, along, err)) {
             std::cerr << err.str();
             return 2;
         }
@@ -157,6 +161,12 @@ int main(int argc, char** argv) {
         }
         std::size_t narrowest = 0;
         const auto tight = [](const Window& w) { return std::pair(std::min(w.early, w.late), w.early + w.late); };
+        const auto where = [&](int input) {
+            const long frame = (*replay)[static_cast<std::size_t>(input)].frame;
+            return frame >= 0 && frame < static_cast<long>(along.size())
+                       ? fmt::format("{}, {:.1f} along the path", Describe(*replay, input), along[static_cast<std::size_t>(frame)])
+                       : Describe(*replay, input);
+        };
         for (std::size_t i = 1; i < windows.size(); ++i)
             if (tight(windows[i]) < tight(windows[narrowest])) narrowest = i;
         const bool fair = losses.empty();
@@ -165,9 +175,13 @@ int main(int argc, char** argv) {
             "level {} {}: {} presses and releases, {} runs; narrowest window {} frames ({}), bar ±{}; together ±{}: {}; {}\n",
             k + 1, level.name, inputs.size(), variants.size(),
             inputs.empty() ? "-" : Show(windows[narrowest]),
-            inputs.empty() ? "none" : Describe(*replay, inputs[narrowest]), alone, together,
+            inputs.empty() ? "none" : where(inputs[narrowest]), alone, together,
             togetherWins ? "won" : "lost", fair ? "fair" : "UNDER THE BAR");
-        for (const std::string& loss : losses) std::cout << "    " << loss << "\n";
+        if (each)
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                std::cout << fmt::format("    {}: {} frames\n", where(inputs[i]), Show(windows[i]));
+        else
+            for (const std::string& loss : losses) std::cout << "    " << loss << "\n";
         std::cout.flush();
     }
     return allFair ? 0 : 1;
