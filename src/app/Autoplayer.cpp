@@ -51,11 +51,11 @@ constexpr float kClearance = 0.15f;
 constexpr float kBarrierDepth = 5.0f;
 // What playing teaches about a jump, in seconds: how long a held jump takes to charge a dive, and how
 // long goo stays hard after a plain landing or a dive onto it (a little less than it does, to be safe).
-constexpr double kChargeTime = 0.65;
-// When after the take-off a dive lets go (the charge is done at 0.6 s, the jump lands at about 0.93 s),
-// and how far from that it may move to come down on good ground.
-constexpr double kDiveAt = 0.77;
-constexpr double kDiveMargin = 0.05;
+constexpr double kChargeTime = 0.7;
+// When after the press a dive lets go (charged at about 0.7 s, the jump lands at about 0.93 s), and how
+// far from that it may move to come down on good ground.
+constexpr double kDiveAt = 0.8;
+constexpr double kDiveMargin = 0.04;
 constexpr double kLatestDive = 0.95;
 constexpr double kHardAfterFall = 0.3;
 constexpr double kHardAfterDive = 1.0;

@@ -33,9 +33,13 @@ void PlayerSnatchControll::OnDestroyed() {
 }
 
 void PlayerSnatchControll::OnFrame() {
-    const Input& input = GetInput();
-    if (input.Released() && _snatchLoadTimer) KillSnatchLoad();
-    if (input.Released() && _snatchLoaded) StartSnatch();
+    if (!GetInput().Released()) return;
+    // A release that cancels a charge leaves nothing loaded, so it never dives as well.
+    if (_snatchLoadTimer) {
+        KillSnatchLoad();
+    } else if (_snatchLoaded) {
+        StartSnatch();
+    }
 }
 
 void PlayerSnatchControll::SetEmission(glm::vec4 colour) { _playerMaterial->SetColor("_EmissionColor", colour); }
@@ -57,8 +61,13 @@ Routine PlayerSnatchControll::SnatchLoad() {
 
 void PlayerSnatchControll::KillSnatchLoad() {
     Trace::Emit("snatch", {{"phase", "cancel"}});
+    _snatchLoaded = false;
     SetEmission(kBlack);
     _colorTween.Kill();
+    StopCharge();
+}
+
+void PlayerSnatchControll::StopCharge() {
     StopRoutine(_snatchLoadTimer);
     _snatchLoadTimer = 0;
 }
@@ -84,15 +93,24 @@ void PlayerSnatchControll::StopSnatch() {
 void PlayerSnatchControll::HandleOnJump() {
     if (!GetInput().Held()) return;
     Trace::Emit("snatch", {{"phase", "charge"}});
-    // An older charge runs on; the fields follow the newest.
+    // One charge at a time: left running, an older one would load the snatch after a cancelling
+    // release, and the next ordinary release would dive. The new glow goes on from where it stands.
+    _colorTween.Kill();
+    StopCharge();
     _snatchLoadTimer = ActivateSnatch();
+    _chargeFrame = GetTime().frameCount;
 }
 
 void PlayerSnatchControll::HandleOnSurfaceContactChanged(bool arg) {
-    if (arg) StopSnatch();
+    if (!arg) return;
+    // A charge begun in the air must not load on the ground: only a jump charges.
+    StopCharge();
+    StopSnatch();
 }
 
 void PlayerSnatchControll::HandleOnObleckTouch() {
+    // Like a landing, except for the charge of the bounce this very touch may have started.
+    if (_snatchLoadTimer && _chargeFrame != GetTime().frameCount) StopCharge();
     _snatchLoaded = false;
     StopSnatch();
 }

@@ -28,7 +28,7 @@ public:
 
     void StartSnatch();
     void StopSnatch();
-    // Cancels the newest running charge: the glow snaps to black.
+    // Cancels the running charge: the glow snaps to black and nothing is loaded.
     void KillSnatchLoad();
     // Starts a charge: the glow rises over the charge time, then the snatch is loaded.
     RoutineHandle ActivateSnatch();
@@ -64,6 +64,8 @@ public:
 
 private:
     Routine SnatchLoad();
+    // Stops the charge routine, if one runs, without touching the glow.
+    void StopCharge();
     void SetEmission(glm::vec4 colour);
 
     bool _snatchLoaded = false;
@@ -75,6 +77,7 @@ private:
     Ref<PlayerPhysics> _physics;
     Ref<PlayerJumpControll> _jumpControll;
     RoutineHandle _snatchLoadTimer = 0;
+    long _chargeFrame = -1;  // the frame the running charge began in
     EventHandle _stateHandler = 0;
 };
 

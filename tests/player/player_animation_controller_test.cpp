@@ -235,20 +235,19 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         const char* name;
         float chargeSeconds;
         bool waitForLoad;  // else the charge is still running when the selection is read
+        bool land;         // on the road before the charge could complete
         bool inPool;
         bool snatchUpdate;
         const char* expected;  // nullptr: the dash pose picked at the latest press
         float fade;
     };
+    // A landing or a pool touch stops a charge that outlasts the jump, so a snatch loads only in the air.
     const Case cases[] = {
-        {"loaded in the air", 0.3f, true, false, true, nullptr, 0.1f},
-        {"loaded in the air, release step off", 0.3f, true, false, false, "Fall", 2.0f},
-        {"charging in the air", 0.3f, false, false, true, "Fall", 2.0f},
-        {"loaded after landing on the road", 1.5f, true, false, true, nullptr, 0.1f},
-        {"loaded on the road, release step off", 1.5f, true, false, false, "Run", 0.3f},
-        {"charging on the road", 1.5f, false, false, true, "Run", 0.3f},
-        {"loaded inside a pool", 1.5f, true, true, true, nullptr, 0.1f},
-        {"loaded inside a pool, release step off", 1.5f, true, true, false, "Drown", 0.1f},
+        {"loaded in the air", 0.3f, true, false, false, true, nullptr, 0.1f},
+        {"loaded in the air, release step off", 0.3f, true, false, false, false, "Fall", 2.0f},
+        {"charging in the air", 0.3f, false, false, false, true, "Fall", 2.0f},
+        {"charge stopped by the landing", 1.5f, true, true, false, true, "Run", 0.3f},
+        {"charge stopped on touching a pool", 1.5f, true, false, true, true, "Drown", 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +258,7 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         a.rig.Hold(true);  // held throughout, so nothing releases the snatch
         a.rig.Frames(1);
         ASSERT_TRUE(a.rig.jump->IsInJump());
-        if (c.chargeSeconds > 1) {
+        if (c.land) {
             for (int i = 0; i < 5 || (i < 200 && !a.rig.physics->IsOnSurface()); ++i) a.rig.Frames(1);
             ASSERT_TRUE(a.rig.physics->IsOnSurface());
         } else {
@@ -277,7 +276,8 @@ TEST(PlayerAnimationController, ALoadedSnatchShowsTheDashPoseOnlyWhileItsRelease
         if (c.waitForLoad) {
             for (int i = 0; i < 200 && !a.rig.snatch->IsSnatchLoaded(); ++i) a.rig.Frames(1);
         }
-        ASSERT_EQ(a.rig.snatch->IsSnatchLoaded(), c.waitForLoad);
+        const bool loads = c.waitForLoad && !c.land && !c.inPool;
+        ASSERT_EQ(a.rig.snatch->IsSnatchLoaded(), loads);
         a.rig.snatch->SetEnabled(c.snatchUpdate);  // as the first tutorial switches it
         const std::string expected =
             c.expected ? c.expected : a.controller->_dashPoseAnim[std::size_t(a.controller->DashAnimId())].name;

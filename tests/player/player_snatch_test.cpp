@@ -116,54 +116,118 @@ TEST(PlayerSnatchControll, ItsReleaseStepRunsOnlyInPlay) {
     EXPECT_FALSE(s.rig.snatch->IsEnabled());
 }
 
-// A charge that outlasts the jump completes after the landing and loads the snatch on the ground (or
-// in a pool); the release there starts a dive while the speed is held at 0. Once nothing holds the
-// body any more, it must dive, not hang in the air.
-TEST(PlayerSnatchControll, ADiveReleasedOnTheGroundOrInAPoolDescendsOnceNothingHoldsIt) {
-    for (const bool inPool : {false, true}) {
-        const char* where = inPool ? "in a pool" : "on the ground";
+// Holding on the ground restarts the jump, and with it the charge, every frame until the body is off
+// the ground. Only the newest charge may run: an older one left running loads the snatch after the
+// release that cancelled the newest, and the next ordinary release dives into the gap.
+TEST(PlayerSnatchControll, HoldingOnTheGroundRunsOneChargeFromTheLastJumpStart) {
+    struct Case {
+        const char* name;
+        int holdSteps;  // then released
+        bool loads;
+    };
+    const Case cases[] = {{"a hop, released before the charge time", 6, false},
+                          {"held past the charge time", 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SnatchRig s;
-        s.rig.snatch->_snatchActivationTime = 1.5f;
-        s.rig.Hold(true);  // held throughout: one jump, one charge
-        Steps(s.rig, 1);
-        ASSERT_TRUE(s.rig.jump->IsInJump());
-        for (int i = 0; i < 5 || (i < 200 && !s.rig.physics->IsOnSurface()); ++i) Steps(s.rig, 1);
-        ASSERT_TRUE(s.rig.physics->IsOnSurface());
-        ASSERT_FALSE(s.rig.snatch->IsSnatchLoaded()) << "landed before the charge completed";
-        OobleckSimulation* pool = nullptr;
-        if (inPool) {
-            pool = &s.rig.AddPool({0, -1, s.rig.body->WorldPosition().z}, {4, 2, 10});
-            s.rig.scene.RunFirstEnabled();
-            pool->_playerBody = s.rig.jump;
-            bool isFall = false, isSnatch = false;
-            s.rig.physics->ToggleObleckState(true, *pool, isFall, isSnatch);
+        s.rig.data.jumpOnClik = false;
+        int jumps = 0;
+        double lastJump = 0;
+        s.rig.jump->OnJump.Add([&] {
+            ++jumps;
+            lastJump = s.rig.scene.GetTime().gameTime;
+        });
+        s.rig.Hold(true);
+        double loadedAt = -1;
+        for (int i = 0; i < c.holdSteps; ++i) {
+            Steps(s.rig, 1);
+            if (loadedAt < 0 && s.rig.snatch->IsSnatchLoaded()) loadedAt = s.rig.scene.GetTime().gameTime;
         }
-        for (int i = 0; i < 100 && !s.rig.snatch->IsSnatchLoaded(); ++i) Steps(s.rig, 1);
-        ASSERT_TRUE(s.rig.snatch->IsSnatchLoaded()) << where << ": the running charge still completes";
-        if (inPool) {
-            ASSERT_TRUE(s.rig.physics->IsInObleck());
+        ASSERT_GE(jumps, 2) << "the jump restarted while the body was still on the ground";
+        if (c.loads) {
+            ASSERT_GE(loadedAt, 0);
+            EXPECT_GE(loadedAt - lastJump, s.rig.snatch->_snatchActivationTime - 1e-6)
+                << "loaded by the charge of the last jump start, not of the first";
         }
         s.rig.Hold(false);
-        Steps(s.rig, 1);
-        ASSERT_TRUE(s.rig.snatch->IsSnatching()) << where;
-        const float y = s.rig.body->WorldPosition().y;
-        Steps(s.rig, 5);
-        EXPECT_EQ(s.rig.physics->VerticalSpeed(), 0.0f) << where << ": held while something holds the body";
-        if (!inPool) {
-            EXPECT_EQ(s.rig.body->WorldPosition().y, y) << "standing";
+        // Land and run on: nothing may load, and no release may dive, unless it was loaded in the air.
+        bool dived = false, loadedLater = false;
+        for (int i = 0; i < 100; ++i) {
+            Steps(s.rig, 1);
+            dived |= s.rig.snatch->IsSnatching();
+            loadedLater |= s.rig.snatch->IsSnatchLoaded();
         }
-        // Whatever held it goes: the body leaves the pool, the road falls away.
-        if (inPool) {
-            bool isFall = false, isSnatch = false;
-            s.rig.physics->ToggleObleckState(false, *pool, isFall, isSnatch);
-            pool->PlayerObleckExit();
+        EXPECT_FALSE(loadedLater);
+        EXPECT_EQ(s.Emission(), kBlack);
+        // The next jump, released early, as over a gap.
+        s.rig.Hold(true);
+        Steps(s.rig, 6);
+        s.rig.Hold(false);
+        for (int i = 0; i < 60; ++i) {
+            Steps(s.rig, 1);
+            dived |= s.rig.snatch->IsSnatching() && i > 0;
+            loadedLater |= s.rig.snatch->IsSnatchLoaded();
         }
-        for (BoxCollider* road : s.rig.level->GetComponentsInChildren<BoxCollider>(true)) {
-            road->Object().DestroyImmediate();
-        }
-        const float step = s.DescentPerStep(5);
-        EXPECT_NEAR(step, -s.rig.data.dashSpeed * PlayerRig::kStep, 1e-4f) << where;
+        EXPECT_FALSE(loadedLater) << "a cancelled charge loads nothing";
+        EXPECT_EQ(dived, c.loads) << "a dive only follows the release of a charge completed in the air";
     }
+}
+
+// A charge longer than its jump: the landing, or a pool touch, ends it, so it never loads on the ground.
+TEST(PlayerSnatchControll, ALandingOrAPoolTouchStopsAChargeThatOutlastsTheJump) {
+    for (const bool inPool : {false, true}) {
+        SCOPED_TRACE(inPool ? "pool touch" : "landing");
+        // Click mode: holding through the touch starts no new jump. The pool lies past the road's end,
+        // so that only the touch can stop the charge.
+        SnatchRig s(inPool ? RigOptions{.road = {{-5, 0.5f}}, .waterHeight = -200} : RigOptions{});
+        s.rig.snatch->_snatchActivationTime = 1.5f;
+        s.rig.Hold(true);
+        Steps(s.rig, 1);
+        ASSERT_TRUE(s.rig.jump->IsInJump());
+        Steps(s.rig, 5);
+        if (inPool) {
+            for (int i = 0; i < 30 && s.rig.body->WorldPosition().z < 1; ++i) Steps(s.rig, 1);
+        }
+        ASSERT_FALSE(s.rig.physics->IsOnSurface());
+        ASSERT_NE(s.Emission(), kBlack) << "charging";
+        if (inPool) {
+            // Deep and long: the body stays inside it for longer than the charge time.
+            auto& pool = s.rig.AddPool({0, -10, s.rig.body->WorldPosition().z + 10}, {4, 20, 40});
+            s.rig.scene.RunFirstEnabled();
+            pool._playerBody = s.rig.jump;
+            bool isFall = false, isSnatch = false;
+            s.rig.physics->ToggleObleckState(true, pool, isFall, isSnatch);
+        }
+        for (int i = 0; i < 100; ++i) {
+            Steps(s.rig, 1);
+            if (inPool) {
+                ASSERT_TRUE(s.rig.physics->IsInObleck()) << "step " << i;
+            }
+            ASSERT_FALSE(s.rig.snatch->IsSnatchLoaded()) << "step " << i;
+        }
+        EXPECT_EQ(s.Emission(), kBlack);
+        s.rig.Hold(false);
+        Steps(s.rig, 1);
+        EXPECT_FALSE(s.rig.snatch->IsSnatching());
+    }
+}
+
+// A dive started while something holds the body (the ground) must descend once nothing does.
+TEST(PlayerSnatchControll, ADiveStartedOnTheGroundDescendsOnceTheGroundIsGone) {
+    SnatchRig s;
+    Steps(s.rig, 5);
+    ASSERT_TRUE(s.rig.physics->IsOnSurface());
+    s.rig.snatch->StartSnatch();
+    ASSERT_TRUE(s.rig.snatch->IsSnatching());
+    const float y = s.rig.body->WorldPosition().y;
+    Steps(s.rig, 5);
+    EXPECT_EQ(s.rig.physics->VerticalSpeed(), 0.0f) << "held while the ground holds the body";
+    EXPECT_EQ(s.rig.body->WorldPosition().y, y) << "standing";
+    for (BoxCollider* road : s.rig.level->GetComponentsInChildren<BoxCollider>(true)) {
+        road->Object().DestroyImmediate();
+    }
+    const float step = s.DescentPerStep(5);
+    EXPECT_NEAR(step, -s.rig.data.dashSpeed * PlayerRig::kStep, 1e-4f);
 }
 
 TEST(PlayerSnatchControll, ADiveIntoAPoolReportsTheSnatchAndThePoolTouchEndsIt) {
