@@ -12,13 +12,10 @@
 #include "platform/core/Trace.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/render/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
-#include "player/PlayerLifecycle.h"
-#include "player/PlayerPhysics.h"
 #include "ui/MoneyManager.h"
 #include "ui/Panel.h"
 
@@ -28,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -46,16 +42,6 @@ constexpr long kStepsPerHash = 50;
 // A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
 // press.
 constexpr long kBenchmarkTailFrames = 60 * 10;
-
-// FNV-1a over the bits of the positions: any difference in motion shows, however small.
-void HashFloat(std::uint64_t& hash, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
-        hash ^= (bits >> (8 * i)) & 0xffu;
-        hash *= 0x100000001b3ull;
-    }
-}
 
 // Fonts with many scripts run to a few tens of MiB.
 constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
@@ -275,18 +261,8 @@ bool Game::ReadReplay(const std::filesystem::path& root, std::ostream& err) {
 }
 
 void Game::TraceStepHash() {
-    if (++_fixedSteps % kStepsPerHash != 0 || !PlayerLifecycle::IsRegistered()) return;
-    const PlayerPhysics* body = PlayerLifecycle::Default().GetComponentInChildren<PlayerPhysics>(true);
-    if (!body) return;
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    // The body itself, then its ragdoll parts in hierarchy order.
-    for (const RigidBody* part : body->Object().GetComponentsInChildren<RigidBody>(true)) {
-        const glm::vec3 p = part->Object().WorldPosition();
-        HashFloat(hash, p.x);
-        HashFloat(hash, p.y);
-        HashFloat(hash, p.z);
-    }
-    Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", hash)}});
+    if (++_fixedSteps % kStepsPerHash != 0 || !Trace::IsOpen()) return;
+    Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", _scene->HashState())}});
 }
 
 bool Game::CheckArguments(const Options& options, std::ostream& err) {

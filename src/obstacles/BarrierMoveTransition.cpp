@@ -1,6 +1,7 @@
 #include "obstacles/BarrierMoveTransition.h"
 
 #include "platform/core/Scene.h"
+#include "platform/core/StateHash.h"
 
 namespace oob::Quillfen::BarrierTransitions {
 
@@ -41,6 +42,12 @@ void BarrierMoveTransition::Transition(bool isLeftSide) {
 Routine BarrierMoveTransition::TransitionPause(bool isLeftSide) {
     co_await WaitSeconds{_pauseDuration};
     Transition(isLeftSide);
+}
+
+void BarrierMoveTransition::HashState(StateHash& hash) const {
+    if (!_transitionObject) return;
+    hash.Add(_transitionObject->WorldPosition());
+    hash.Add(_transitionObject->WorldRotation());
 }
 
 }  // namespace oob::Quillfen::BarrierTransitions

@@ -22,6 +22,8 @@ public:
 
     void OnFirstEnabled() override;
     void OnDestroyed() override;
+    // Where the moved object stands.
+    void HashState(StateHash& hash) const override;
 
     void Launch();
     void Transition(bool isLeftSide);

@@ -1,6 +1,7 @@
 #include "obstacles/BarrierRotateTransition.h"
 
 #include "obstacles/BarrierAxis.h"
+#include "platform/core/StateHash.h"
 
 namespace oob::Quillfen::BarrierTransitions {
 
@@ -24,6 +25,12 @@ void BarrierRotateTransition::OnFixedStep() {
     const glm::vec3 e = AxisVector(static_cast<int>(_axis)) * sign * _curentSpeed;
     SceneObject& target = Target();
     target.SetLocalRotation(target.LocalRotation() * FromEulerDegrees(e));
+}
+
+void BarrierRotateTransition::HashState(StateHash& hash) const {
+    hash.Add(Target().WorldPosition());
+    hash.Add(Target().WorldRotation());
+    hash.Add(_curentSpeed);
 }
 
 }  // namespace oob::Quillfen::BarrierTransitions

@@ -21,6 +21,8 @@ public:
     void OnFirstEnabled() override;
     void OnDestroyed() override;
     void OnFixedStep() override;
+    // Where the turned object stands and how fast it turns.
+    void HashState(StateHash& hash) const override;
 
     void Launch();
     SceneObject& Target() const { return _transitionObject ? *_transitionObject : Object(); }

@@ -2,6 +2,7 @@
 
 #include "obstacles/BarrierAxis.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StateHash.h"
 
 namespace oob::Quillfen::BarrierTransitions {
 
@@ -43,6 +44,12 @@ Routine BarrierSwingTransition::Swing() {
     const double remaining = started + duration + hold - GetTime().gameTime;
     if (remaining > 1e-9) co_await WaitSeconds{remaining};
     StartRoutine(Swing());
+}
+
+void BarrierSwingTransition::HashState(StateHash& hash) const {
+    hash.Add(Target().WorldPosition());
+    hash.Add(Target().WorldRotation());
+    hash.Add(_moveTo);
 }
 
 }  // namespace oob::Quillfen::BarrierTransitions

@@ -24,6 +24,8 @@ public:
 
     void OnFirstEnabled() override;
     void OnDestroyed() override;
+    // Where the swung object stands and which way it swings.
+    void HashState(StateHash& hash) const override;
 
     void Launch();
     Routine Swing();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/StateHash.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -50,6 +51,12 @@ void GlassPanel::OnTriggerExit(Component& otherCollider) {
     if (!player) return;
     if (!_demolished) Demolishion();
     StartRoutine(Activate(!player->IsOnSurface()));
+}
+
+void GlassPanel::HashState(StateHash& hash) const {
+    hash.Add(Object().WorldPosition());
+    hash.Add(_demolished);
+    hash.Add(static_cast<std::uint64_t>(_fragments.size()));
 }
 
 void GlassPanel::Demolishion() {

@@ -24,6 +24,8 @@ public:
     void OnFirstEnabled() override;
     void OnTriggerEnter(Component& otherCollider) override;
     void OnTriggerExit(Component& otherCollider) override;
+    // Whether it broke; its shards are bodies and show their own motion.
+    void HashState(StateHash& hash) const override;
 
     void Demolishion();
     Routine Activate(bool explosion);

@@ -1,6 +1,7 @@
 #include "obstacles/RoadCoin.h"
 
 #include "platform/core/Scene.h"
+#include "platform/core/StateHash.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -15,6 +16,8 @@ void RoadCoin::OnFixedStep() {
     const float degrees = _rotationSpeed * static_cast<float>(Time::kFixedStep);
     _model->SetLocalRotation(_model->LocalRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
 }
+
+void RoadCoin::HashState(StateHash& hash) const { hash.Add(Object().WorldPosition()); }
 
 void RoadCoin::OnTriggerEnter(Component& otherCollider) {
     const RigidBody* body = Collider::BodyOf(otherCollider);

@@ -17,6 +17,8 @@ public:
 
     void OnFixedStep() override;
     void OnTriggerEnter(Component& otherCollider) override;
+    // Where it stands. Counting a coin removes this component, so the coins left show which were taken.
+    void HashState(StateHash& hash) const override;
 
     // Authored: degrees per second of game time about the model's local up axis.
     float _rotationSpeed = 90;

@@ -6,6 +6,7 @@
 #include "platform/content/Template.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/StateHash.h"
 #include "platform/core/Trace.h"
 #include "platform/particles/ParticleEffect.h"
 #include "platform/physics/Collider.h"
@@ -81,6 +82,20 @@ void OobleckSimulation::OnTriggerExit(Component& otherCollider) {
     bool isSnatch = false;
     player->ToggleObleckState(false, *this, isFall, isSnatch);
     PlayerObleckExit();
+}
+
+void OobleckSimulation::HashState(StateHash& hash) const {
+    hash.Add(Object().WorldPosition());
+    hash.Add(Object().WorldRotation());
+    hash.Add(Object().LocalScale());
+    hash.Add(_isSolid);
+    const std::optional<double> solidEnd = _fluidTimer ? GetScene().GetRoutines().WaitEnd(_fluidTimer) : std::nullopt;
+    hash.Add(solidEnd.value_or(-1.0));
+    hash.Add(bool(_playerBody));
+    hash.Add(_isPlayerDrown);
+    hash.Add(_drownSpeed);
+    hash.Add(_exitJump);
+    hash.Add(_speedFactor);
 }
 
 void OobleckSimulation::PlayerObleckExit() {

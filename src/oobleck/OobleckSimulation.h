@@ -34,6 +34,8 @@ public:
     void OnFrame() override;
     void OnTriggerEnter(Component& otherCollider) override;
     void OnTriggerExit(Component& otherCollider) override;
+    // The box, the solid state and what is left of its time, and the drowning.
+    void HashState(StateHash& hash) const override;
 
     // Forgets the character: on trigger exit and on the player's punch.
     void PlayerObleckExit();

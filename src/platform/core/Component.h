@@ -15,6 +15,7 @@ class Scene;
 struct Time;
 class Input;
 class Random;
+class StateHash;
 
 // A contact handed to OnCollisionBegin after the physics step, as seen from the receiving side.
 struct Contact {
@@ -68,6 +69,10 @@ public:
     }
     virtual void OnDestroyed() {}
     virtual void OnQuit() {}
+    // Feeds what of this component's state decides how play goes on (a body's motion, a pool's timer),
+    // exact bits only: the replay's step hash folds every live component's in creation order. Only
+    // what play reads belongs here; looks (particles, tweens of colour) stay out.
+    virtual void HashState(StateHash& /*hash*/) const {}
 
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);

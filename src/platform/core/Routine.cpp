@@ -97,4 +97,15 @@ std::size_t Routines::RunningCount() const {
     }));
 }
 
+std::optional<double> Routines::WaitEnd(RoutineHandle handle) const {
+    using Wake = Routine::promise_type::Wake;
+    for (const Entry& entry : _entries) {
+        if (entry.id != handle || entry.stopped || entry.handle.done()) continue;
+        const auto& promise = entry.handle.promise();
+        if (promise.wake == Wake::GameTime || promise.wake == Wake::RealTime) return promise.until;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace oob

@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,9 @@ public:
     // Resumes every routine whose wait is over; routines started during the pass wait for the next.
     void Step();
     std::size_t RunningCount() const;
+    // When the routine's current wait ends, in game or real seconds by the wait's kind; none when it
+    // is not running or waits for a frame. Lets an owner show its timer to the step hash.
+    std::optional<double> WaitEnd(RoutineHandle handle) const;
 
     const Time& GetTime() const { return _time; }
 

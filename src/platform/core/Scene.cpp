@@ -1,5 +1,7 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/StateHash.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -287,6 +289,14 @@ void Scene::FlushDestruction() {
     }
     _graveComponents.clear();
     _graveObjects.clear();
+}
+
+std::uint64_t Scene::HashState() const {
+    StateHash hash;
+    for (const Component* component : _live) {
+        if (component) component->HashState(hash);
+    }
+    return hash.Value();
 }
 
 std::size_t Scene::LiveComponentCount() const {

@@ -88,6 +88,9 @@ public:
     // How far game time is between the last fixed step and the next one, 0..1: drawing interpolates by it.
     double FixedStepBlend() const { return std::clamp(_fixedAccumulator / Time::kFixedStep, 0.0, 1.0); }
 
+    // Every live component's HashState, in creation order: the state of play in one value.
+    std::uint64_t HashState() const;
+
     // Live components in creation order (for tests and tools).
     std::size_t LiveComponentCount() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/StateHash.h"
 #include "platform/core/Time.h"
 
 namespace oob {
@@ -12,6 +13,12 @@ void PathFollower::OnCreated() {
     if (!path) return;
     _sample = path->SampleAtDistance(startDistance);
     Place();
+}
+
+void PathFollower::HashState(StateHash& hash) const {
+    hash.Add(_sample.progress);
+    hash.Add(_sample.distance);
+    hash.Add(followSpeed);
 }
 
 void PathFollower::OnFixedStep() {

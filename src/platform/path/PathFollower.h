@@ -35,6 +35,8 @@ public:
     // Advances by followSpeed × the fixed step, held at the ends: at the end the progress is exactly 1.0
     // and stays there (no loop); then places the object.
     void OnFixedStep() override;
+    // The progress along the path and the speed.
+    void HashState(StateHash& hash) const override;
 
     float FollowSpeed() const { return followSpeed; }
     void SetFollowSpeed(float speed) { followSpeed = speed; }

@@ -75,17 +75,6 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
 
 std::uint64_t PhysicsWorld::PoseHash() const { return _impl->PoseHash(); }
 
-std::uint64_t PhysicsWorld::HashPosition(std::uint64_t hash, glm::vec3 position) {
-    for (float value : {position.x, position.y, position.z}) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i) {
-            hash ^= (bits >> (8 * i)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    }
-    return hash;
-}
-
 int PhysicsWorld::CollisionObjectCount() const { return _impl->World().getNumCollisionObjects(); }
 
 }  // namespace oob

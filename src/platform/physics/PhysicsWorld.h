@@ -84,11 +84,10 @@ public:
     std::uint64_t StepCount() const { return _steps; }
 
     // The world poses of every dynamic and kinematic body in the world in creation order, as raw
-    // bits folded into one 64-bit FNV-1a hash: equal histories give equal values, and any difference
-    // in any bit of any position or rotation shows. For step_hash-like checks and tests.
+    // bits folded into one StateHash: equal histories give equal values, and any difference in any bit
+    // of any position or rotation shows. For tests of the physics alone; a replay's step hash takes
+    // each body's state through RigidBody::HashState.
     std::uint64_t PoseHash() const;
-    // Folds a position's float bits into an FNV-1a hash, for callers hashing poses of their own.
-    static std::uint64_t HashPosition(std::uint64_t hash, glm::vec3 position);
 
     // How many bodies and colliders the Bullet world holds now (tests, benchmarks).
     int CollisionObjectCount() const;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/StateHash.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
@@ -623,22 +624,14 @@ void PhysicsWorldImpl::Rebuild() {
 }
 
 std::uint64_t PhysicsWorldImpl::PoseHash() const {
-    std::uint64_t hash = 14695981039346656037ull;
-    auto fold = [&hash](float value) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i) {
-            hash ^= (bits >> (8 * i)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    };
+    StateHash hash;
     for (const auto& [serial, state] : _bodies) {
         if (!state->inWorld || state->body->bodyType == BodyType::Static) continue;
         const btTransform& t = state->rb->getWorldTransform();
-        const btVector3 p = t.getOrigin();
-        const btQuaternion q = t.getRotation();
-        for (float v : {float(p.x()), float(p.y()), float(p.z()), float(q.x()), float(q.y()), float(q.z()), float(q.w())}) fold(v);
+        hash.Add(ToGlm(t.getOrigin()));
+        hash.Add(ToGlm(t.getRotation()));
     }
-    return hash;
+    return hash.Value();
 }
 
 void PhysicsWorldImpl::ForgetPairsOf(std::uint64_t serial) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/StateHash.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
@@ -125,5 +126,17 @@ void RigidBody::WakeUp() {
 }
 
 bool RigidBody::IsInWorld() const { return _rb != nullptr; }
+
+void RigidBody::HashState(StateHash& hash) const {
+    hash.Add(_rb != nullptr);
+    if (!_rb) return;
+    const btTransform& pose = _rb->getWorldTransform();
+    hash.Add(static_cast<int>(bodyType));
+    hash.Add(_rb->getActivationState());
+    hash.Add(ToGlm(pose.getOrigin()));
+    hash.Add(ToGlm(pose.getRotation()));
+    hash.Add(ToGlm(_rb->getLinearVelocity()));
+    hash.Add(ToGlm(_rb->getAngularVelocity()));
+}
 
 }  // namespace oob

@@ -62,6 +62,8 @@ public:
 
     void OnCreated() override;
     void OnDestroyed() override;
+    // Whether it is in the world, and there its type, activation, pose and velocities as Bullet holds them.
+    void HashState(StateHash& hash) const override;
 
     bool IsKinematic() const { return bodyType == BodyType::Kinematic; }
     // Kinematic <-> Dynamic at once. A body made dynamic starts where its object is now (code may

@@ -112,5 +112,22 @@ TEST(Routine, ARoutineMayStartItsSuccessorAndEnd) {
     EXPECT_EQ(scene.GetRoutines().RunningCount(), 1u);
 }
 
+TEST(Routine, AWaitShowsWhenItEndsUntilTheRoutineStopsOrWaitsForAFrame) {
+    Scene scene;
+    auto& w = scene.CreateObject("w").AddComponent<Waiter>();
+    scene.Frame(0.1);
+    const RoutineHandle game = w.StartRoutine(w.GameWait(0.5, 2));
+    const RoutineHandle real = w.StartRoutine(w.RealWait(0.25));
+    const RoutineHandle frames = w.StartRoutine(w.Frames());
+    EXPECT_NEAR(scene.GetRoutines().WaitEnd(game).value_or(-1), 0.6, 1e-9);
+    EXPECT_NEAR(scene.GetRoutines().WaitEnd(real).value_or(-1), 0.35, 1e-9);
+    EXPECT_FALSE(scene.GetRoutines().WaitEnd(frames).has_value());
+    Advance(scene, 5);
+    EXPECT_NEAR(scene.GetRoutines().WaitEnd(game).value_or(-1), 1.1, 1e-9) << "its second wait";
+    EXPECT_FALSE(scene.GetRoutines().WaitEnd(real).has_value()) << "done";
+    w.StopRoutine(game);
+    EXPECT_FALSE(scene.GetRoutines().WaitEnd(game).has_value());
+}
+
 }  // namespace
 }  // namespace oob

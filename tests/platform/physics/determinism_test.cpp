@@ -74,6 +74,40 @@ TEST(PhysicsDeterminism, TheSameHistoryGivesTheSameBitsAndAnotherDiffers) {
     EXPECT_GT(first.y, -0.1f);  // on the ground, not through it
 }
 
+// The step hash reads each body as the world holds it: any one of its pose and velocities alone shows.
+TEST(PhysicsDeterminism, TheSceneHashSeesEachPartOfABodysMotionAlone) {
+    struct Case {
+        const char* what;
+        void (*change)(RigidBody&);
+    };
+    const Case cases[] = {
+        {"position", [](RigidBody& b) { b.Teleport(b.Position() + glm::vec3(0, 0, 1e-3f), b.Rotation()); }},
+        {"rotation", [](RigidBody& b) {
+             b.Teleport(b.Position(), b.Rotation() * glm::angleAxis(1e-3f, glm::vec3(0, 1, 0)));
+         }},
+        {"velocity", [](RigidBody& b) { b.SetVelocity(b.Velocity() + glm::vec3(1e-3f, 0, 0)); }},
+        {"angular velocity", [](RigidBody& b) { b.SetAngularVelocity(b.AngularVelocity() + glm::vec3(0, 1e-3f, 0)); }},
+        {"leaving the world", [](RigidBody& b) {
+             b.Object().SetActive(false);
+             PhysicsWorld::Of(b.GetScene()).Sync();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        SceneObject& ground = Object(scene, "Ground", {0, -0.5f, 0}, "Surface");
+        Box(ground, {20, 1, 20});
+        SceneObject& ball = Object(scene, "Ball", {0, 2, 0});
+        RigidBody& body = Body(ball, BodyType::Dynamic);
+        Sphere(ball, 0.3f);
+        Steps(scene, 10);
+        const std::uint64_t before = scene.HashState();
+        EXPECT_EQ(scene.HashState(), before);
+        c.change(body);
+        EXPECT_NE(scene.HashState(), before);
+    }
+}
+
 TEST(PhysicsDeterminism, HingeLimitsHoldOnTheirOwnSides) {
     struct Case {
         float lower, upper;
