@@ -534,8 +534,19 @@ bool Autoplayer::BarrierDue(const Sight& seen, float offset) const {
     return middle <= 0.5f * (from + to);
 }
 
-std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& seen, double clock, float landing) {
-    const float offset = Lead(seen, clock);
+float Autoplayer::SpeedBy(const Sight& seen, double clock) const {
+    const float top = _jump.run;
+    if (seen.speed >= top || seen.inObleck) return seen.speed;
+    const float dt = static_cast<float>(clock - seen.time + _pace.spread / 2);
+    const float now = top - (top - seen.speed) * std::exp(-kRecovery * static_cast<float>(SpeedTrack::kWindow / 2));
+    return top - (top - now) * std::exp(-kRecovery * dt);
+}
+
+std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& sight, double clock, float landing) {
+    const float offset = Lead(sight, clock);
+    // A jump taken now flies at the speed the character will have by then (back to speed after a dive).
+    Sight seen = sight;
+    seen.speed = SpeedBy(sight, clock);
     bool jump = false;
     if (seen.under == Ground::Pool && landing <= 0) {
         // On hard goo: run off it if it ends in road while still hard, else jump before it softens.

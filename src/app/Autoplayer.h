@@ -172,6 +172,8 @@ private:
     bool BarrierDue(const Sight& seen, float offset) const;
     // How far the character runs from the sight until an action decided now takes effect.
     float Lead(const Sight& seen, double clock) const;
+    // How fast the character runs when an action decided now takes effect.
+    float SpeedBy(const Sight& seen, double clock) const;
 
     // The screens' buttons once found: the screens live as long as the game, so a name is looked up once.
     std::array<Ref<Button>, kButtonCount> _buttons;
