@@ -564,9 +564,9 @@ std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& sight, 
             if (at > landing && seen.ground[static_cast<std::size_t>(i)] != Ground::Road) hazard = at;
         }
         const bool barrierAhead = seen.barrier && seen.barrier->near > landing;
-        // Over a gap that a jump clears, take off so that it clears the gap by as much at both ends.
+        // Over a gap or a pool that a jump clears, take off so that it clears it by as much at both ends.
         float before = kJumpAt;
-        if (seen.edge && seen.edgeEnd && GroundAt(seen, *seen.edge + kProbeSpacing * 0.5f) == Ground::None) {
+        if (seen.edge && seen.edgeEnd) {
             const float length = seen.speed * static_cast<float>(_flight);
             const float gap = *seen.edgeEnd - *seen.edge;
             if (gap < length) before = std::clamp(0.5f * (length - gap) + kTakeOffRoom, kLeastBefore, kMostBefore);
