@@ -40,8 +40,8 @@ constexpr long kDefaultHeadlessFrames = 600;
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
 constexpr long kStepsPerHash = 50;
 // A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
-// press.
-constexpr long kBenchmarkTailFrames = 60 * 10;
+// press; a level may well end in more than ten seconds of road after its last jump.
+constexpr long kBenchmarkTailFrames = 60 * 20;
 
 // Fonts with many scripts run to a few tens of MiB.
 constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
