@@ -45,6 +45,7 @@
 #include "player/PlayerRagdoll.h"
 #include "player/PlayerRagdollExit.h"
 #include "player/PlayerSnatchControll.h"
+#include "player/PlayerSnatchCue.h"
 #include "player/RagdollBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -124,6 +125,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.AddComponent<PlayerRagdoll>("PlayerRagdoll");
     registry.AddComponent<PlayerRagdollExit>("PlayerRagdollExit");
     registry.AddComponent<PlayerSnatchControll>("PlayerSnatchControll");
+    registry.AddComponent<PlayerSnatchCue>("PlayerSnatchCue");
     registry.AddComponent<RagdollBuilder>("RagdollBuilder");
     // Oobleck.
     registry.AddComponent<OobleckSimulation>("OobleckSimulation");

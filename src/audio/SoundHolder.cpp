@@ -22,7 +22,7 @@ const SoundHolder::SoundPack* SoundHolder::FindPack(const std::string& key) cons
 
 const SoundHolder::SoundOption* SoundHolder::GetRandomSound(const std::string& key) {
     Camera* camera = Camera::Main();
-    return camera ? GetRandomSound(key, camera->GetRandom()) : nullptr;
+    return camera ? GetRandomSound(key, camera->GetScene().GetSoundRandom()) : nullptr;
 }
 
 const SoundHolder::SoundOption* SoundHolder::GetRandomSound(const std::string& key, Random& random) {
@@ -49,7 +49,7 @@ SoundSource* SoundHolder::SpawnSoundSource(const std::shared_ptr<AudioClip>& cli
     player.SetLocalPosition(glm::vec3(0));
     auto& source = player.AddComponent<SoundSource>();
     source.SetClip(clip);
-    source.SetPitch(source.Pitch() + scene.GetRandom().Range(-0.1f, 0.1f));
+    source.SetPitch(source.Pitch() + scene.GetSoundRandom().Range(-0.1f, 0.1f));
     source.SetVolume(volume);
     source.SetLoop(isLoop);
     source.Play();

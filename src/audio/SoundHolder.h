@@ -42,7 +42,7 @@ public:
     void Init() override;
 
     SoundSource* PlayFromSoundPack(const std::string& packName, bool isLoop);
-    // Drawn with the main camera's scene random; null without a main camera.
+    // Drawn from the main camera's scene's sound stream; null without a main camera.
     const SoundOption* GetRandomSound(const std::string& key);
     // For players that need no listener position (the soundtrack): drawn with the caller's random.
     const SoundOption* GetRandomSound(const std::string& key, Random& random);

@@ -1,5 +1,6 @@
 #include "obstacles/RoadCoin.h"
 
+#include "audio/SoundHolder.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateHash.h"
 #include "platform/core/Time.h"
@@ -24,6 +25,7 @@ void RoadCoin::OnTriggerEnter(Component& otherCollider) {
     if (!body || !body->Object().GetComponent<PlayerPhysics>()) return;
     if (!_model) return;
     ProcessPanel::Default().AddCoin(_model->WorldPosition());
+    SoundHolder::Default().PlayFromSoundPack("Coin", false);
     Ref<SceneObject> model = _model;
     Ref<SceneObject> coin = &Object();
     const glm::vec3 from = model->LocalScale();

@@ -2,6 +2,7 @@
 // it through the in-game display (a gem flies from the model to the counter) and shrinks it away.
 #pragma once
 
+#include "audio/SoundHolder.h"
 #include "platform/content/ComponentNeeds.h"
 #include "platform/content/FieldOptions.h"
 #include "platform/core/Component.h"
@@ -29,7 +30,10 @@ public:
         f.Field("_rotationSpeed", &RoadCoin::_rotationSpeed);
         f.Field("_model", &RoadCoin::_model, Required{});
     }
-    static void Needs(ComponentNeeds& n) { n.InScene<ProcessPanel>(); }
+    static void Needs(ComponentNeeds& n) {
+        n.InScene<ProcessPanel>();
+        n.InScene<SoundHolder>();
+    }
 };
 
 }  // namespace oob

@@ -1,8 +1,10 @@
 #include "player/PlayerJumpControll.h"
 
+#include "audio/SoundHolder.h"
 #include "game/GameData.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "player/PlayerPhysics.h"
 
@@ -23,6 +25,12 @@ void PlayerJumpControll::OnDestroyed() {
 
 void PlayerJumpControll::OnFrame() {
     const Input& input = GetInput();
+    const Time& time = GetTime();
+    // The press that tapped PLAY is no jump; and while fixed steps stand still (time scale 0) nothing starts.
+    if (time.frameCount == _playStartFrame || time.timeScale <= 0) {
+        if (!input.Held() && _jumpTween.IsActive() && !_obleckExitJump) StopJump();
+        return;
+    }
     const bool pressed = GameData::Default().jumpOnClik ? input.Pressed() : input.Held();
     const bool canJump = _physics->IsOnSurface() || (_physics->IsInObleck() && _physics->IsObleckExitJump());
     if (pressed && canJump) Jump();
@@ -31,6 +39,8 @@ void PlayerJumpControll::OnFrame() {
 
 void PlayerJumpControll::Jump() {
     OnJump.Raise();
+    // A held pointer restarts the rise every frame until the body leaves the ground: one take-off, one sound.
+    if (!_jumpTween.IsActive()) SoundHolder::Default().PlayFromSoundPack("Jump", false);
     _jumpTween.Kill();
     _physics->ToggleJumpState(true);
     const GameData& data = GameData::Default();
@@ -84,6 +94,7 @@ void PlayerJumpControll::HandleOnObleckTouch() {
 void PlayerJumpControll::HandleOnUiStateChanged(UIManager::State oldState, UIManager::State newState) {
     if (oldState == UIManager::State::Start && newState == UIManager::State::Process) {
         SetEnabled(true);
+        _playStartFrame = GetTime().frameCount;
     } else if (newState == UIManager::State::Win || newState == UIManager::State::Fail) {
         SetEnabled(false);
     }

@@ -40,6 +40,7 @@ public:
         n.OnObject<PlayerPhysics>();
         n.InScene<UIManager>();
         n.InScene<GameData>();
+        n.InScene<SoundHolder>();
     }
 
 private:
@@ -47,6 +48,7 @@ private:
     Tween _jumpTween;
     Ref<PlayerPhysics> _physics;
     EventHandle _stateHandler = 0;
+    long _playStartFrame = -1;  // the frame of the change to Process, whose pointer belongs to PLAY
 };
 
 }  // namespace oob

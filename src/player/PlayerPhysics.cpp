@@ -92,6 +92,8 @@ void PlayerPhysics::SurfaceContactChange() {
         PhysicsWorld& world = PhysicsWorld::Of(GetScene());
         if (const auto snap = world.Raycast(origin, -kUp, kSurfaceRayLength, world.Mask({"Surface"}))) {
             Object().SetWorldPosition(snap->point - kSurfaceDepth * kUp);
+            // Only a fall onto the road: a pool that a landing made solid has sounded already.
+            if (_verticalSpeed < -1) SoundHolder::Default().PlayFromSoundPack("Land", false);
         }
     }
     OnSurfaceContactChanged.Raise(_isOnSurface);

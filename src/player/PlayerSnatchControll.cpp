@@ -9,6 +9,7 @@ namespace oob {
 
 namespace {
 constexpr glm::vec4 kBlack{0, 0, 0, 1};
+constexpr float kLoadedFlashSeconds = 0.25f;
 }
 
 void PlayerSnatchControll::OnFirstEnabled() {
@@ -37,7 +38,7 @@ void PlayerSnatchControll::OnFrame() {
     // A release that cancels a charge leaves nothing loaded, so it never dives as well.
     if (_snatchLoadTimer) {
         KillSnatchLoad();
-    } else if (_snatchLoaded) {
+    } else if (_snatchLoaded && GetTime().timeScale > 0) {  // no dive starts while time stands still
         StartSnatch();
     }
 }
@@ -52,11 +53,24 @@ Routine PlayerSnatchControll::SnatchLoad() {
                       .GetTweens()
                       .Value<glm::vec4>(this, from, _snatchLoadEmission, _snatchActivationTime,
                                         [this](const glm::vec4& c) { SetEmission(c); })
-                      .SetEase(Ease::OutQuint);
+                      .SetEase(Ease::InCubic);  // builds up, and is full only once loaded
     co_await WaitSeconds{_snatchActivationTime};
     _snatchLoaded = true;
     _snatchLoadTimer = 0;
     Trace::Emit("snatch", {{"phase", "loaded"}});
+    FlashLoaded();
+}
+
+void PlayerSnatchControll::FlashLoaded() {
+    // Near white, settling to the loaded glow: held in _colorTween, so whatever ends the glow ends it too.
+    const glm::vec4 flash = glm::mix(glm::vec4(_snatchLoadEmission), glm::vec4(1), 0.75f);
+    _colorTween.Kill();
+    _colorTween = GetScene()
+                      .GetTweens()
+                      .Value<glm::vec4>(this, flash, _snatchLoadEmission, kLoadedFlashSeconds,
+                                        [this](const glm::vec4& c) { SetEmission(c); })
+                      .SetEase(Ease::OutQuad);
+    OnSnatchLoaded.Raise();
 }
 
 void PlayerSnatchControll::KillSnatchLoad() {
@@ -74,6 +88,7 @@ void PlayerSnatchControll::StopCharge() {
 
 void PlayerSnatchControll::StartSnatch() {
     Trace::Emit("snatch", {{"phase", "dive"}});
+    OnSnatchDive.Raise();
     _snatchLoaded = false;
     _isSnatching = true;
     _physics->ToggleSnatchState(true);

@@ -39,6 +39,10 @@ public:
     void HandleOnPunched();
     void HandleOnUiStateChanged(UIManager::State oldState, UIManager::State newState);
 
+    // The snatch became loaded (after its glow has flashed), and a dive began: for the cues.
+    Event<> OnSnatchLoaded;
+    Event<> OnSnatchDive;
+
     float SnatchActivationTime() const { return _snatchActivationTime; }
     bool IsSnatching() const { return _isSnatching; }
     bool IsSnatchLoaded() const { return _snatchLoaded; }
@@ -67,6 +71,7 @@ private:
     // Stops the charge routine, if one runs, without touching the glow.
     void StopCharge();
     void SetEmission(glm::vec4 colour);
+    void FlashLoaded();
 
     bool _snatchLoaded = false;
     bool _isSnatching = false;

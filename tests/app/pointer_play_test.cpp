@@ -62,5 +62,26 @@ TEST(PointerPlay, AHopBeforeAGapJumpLeavesNoChargeBehindToDiveIntoTheWater) {
     }
 }
 
+// A quick click on PLAY can press and release within one frame; that frame the pointer reads held, and
+// the runner, just switched to play, must not take it for a jump. The start button sits at (0.5, 0.8).
+TEST(PointerPlay, APlayClickPressedAndReleasedInOneFrameIsNoJump) {
+    for (const int level : {1, 2, 5}) {
+        SCOPED_TRACE(level);
+        TempDir dir;
+        WriteText(dir / "input.jsonl", R"({"frame": 30, "pointer": "down", "x": 0.5, "y": 0.8})" "\n"
+                                       R"({"frame": 30, "pointer": "up", "x": 0.5, "y": 0.8})" "\n");
+        const test::Run r = RunGame("--headless --frames 90 --level " + std::to_string(level) + " --input " +
+                                        dir / "input.jsonl" + " --trace " + dir / "trace.jsonl" +
+                                        " --data-dir " + dir / "data",
+                                    dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["state"], "Process") << "the click started the level";
+        for (const auto& e : ReadLines(dir / "trace.jsonl")) {
+            EXPECT_NE(e["event"], "jump") << "frame " << e["frame"];
+            EXPECT_NE(e["event"], "snatch") << "frame " << e["frame"];
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oob

@@ -132,6 +132,17 @@ TEST(SoundHolder, ThreeOptionsAreDrawnAboutEquallyAndOnlyTheFirstPackOfAKeyPlays
     for (auto* clip : {a.get(), b.get(), c.get()}) EXPECT_NEAR(counts[clip], 300, 60);
 }
 
+// Which clip and pitch a sound gets must not move the draws that gameplay makes (a pose, a level), or
+// adding a sound to the game would change how it plays.
+TEST(SoundHolder, PlayingLeavesTheGamesRandomDrawsAsTheyWere) {
+    AudioFixture f(3);
+    Scene quiet(3);
+    f.holder.soundPacks = {{"Pick", {{AudioFixture::Tone("x", 300, 0.05), 1}, {AudioFixture::Tone("y", 400, 0.05), 1}}}};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.holder.PlayFromSoundPack("Pick", false));
+    ASSERT_NE(f.holder.GetRandomSound("Pick"), nullptr);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(f.scene.GetRandom().Range(0, 1 << 30), quiet.GetRandom().Range(0, 1 << 30));
+}
+
 TEST(SoundHolder, NothingPlaysForAMissingKeyAnEmptyPackOrAnOptionWithoutClip) {
     AudioFixture f;
     f.holder.soundPacks = {{"Empty", {}}, {"Silent", {{nullptr, 1}}}};

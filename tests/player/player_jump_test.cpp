@@ -181,5 +181,39 @@ TEST(PlayerJumpControll, APoolTouchBouncesOnlyAHoldModeHoldAndAlwaysClearsTheExi
     }
 }
 
+// While the first tutorial holds the game still (time scale 0) its frames go on and the controls stay
+// switched on, but no fixed step runs: a held pointer must not start a jump, a charge or a dive.
+TEST(PlayerJumpControll, NothingStartsWhileTimeStandsStill) {
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "a loaded snatch released" : "held on the ground");
+        PlayerRig rig({.snatch = true});
+        rig.data.jumpOnClik = loaded;  // click mode: one jump for one long press
+        rig.snatch->_snatchActivationTime = 0.2f;
+        Steps(rig, 1);
+        rig.Play();
+        if (loaded) {
+            rig.Hold(true);
+            for (int i = 0; i < 30 && !rig.snatch->IsSnatchLoaded(); ++i) Steps(rig, 1);
+            ASSERT_TRUE(rig.snatch->IsSnatchLoaded());
+        }
+        int jumps = 0;  // each would begin a charge, the pointer being held
+        rig.jump->OnJump.Add([&] { ++jumps; });
+        rig.scene.GetTime().timeScale = 0;
+        if (loaded) {
+            rig.Hold(false);
+        } else {
+            rig.Hold(true);
+        }
+        rig.Frames(20);
+        EXPECT_EQ(jumps, 0);
+        EXPECT_FALSE(rig.snatch->IsSnatching());
+        if (!loaded) {
+            rig.scene.GetTime().timeScale = 1;
+            rig.Frames(1);
+            EXPECT_GT(jumps, 0) << "held on, the jump starts once time runs";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oob

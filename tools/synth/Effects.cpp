@@ -11,16 +11,8 @@ constexpr int R = kEffectRate;
 
 double TimeOf(std::size_t i) { return static_cast<double>(i) / R; }
 
-// A sine whose pitch glides exponentially from one frequency to another.
 Signal Chirp(double fromHz, double toHz, double glideSeconds, double attack, double decay, double seconds) {
-    Signal out(R, seconds);
-    Oscillator oscillator;
-    for (std::size_t i = 0; i < out.Frames(); ++i) {
-        double t = TimeOf(i);
-        double hertz = toHz + (fromHz - toHz) * std::exp(-t / glideSeconds);
-        out.samples[i] = oscillator.Sine(hertz, R) * Strike(t, attack, decay);
-    }
-    return out;
+    return synth::Chirp(R, fromHz, toHz, glideSeconds, attack, decay, seconds);
 }
 
 void MixNotes(Signal& out, Tone tone, std::initializer_list<std::pair<double, double>> notes,
@@ -36,14 +28,15 @@ void MixNotes(Signal& out, Tone tone, std::initializer_list<std::pair<double, do
 }  // namespace
 
 Signal MenuButton() {
-    Signal out(R, 0.1);
+    // Long enough to be heard over the music, short enough to stay a click.
+    Signal out(R, 0.14);
     Noise noise(11);
     Filter high;
     Oscillator body;
     for (std::size_t i = 0; i < out.Frames(); ++i) {
         double t = TimeOf(i);
         double hertz = 950 + 1400 * std::exp(-t / 0.012);
-        double tone = body.Sine(hertz, R) * Strike(t, 0.0008, 0.016);
+        double tone = body.Sine(hertz, R) * Strike(t, 0.0008, 0.032);
         double tick = high.High(noise.Bipolar(), 3500, 0.7, R) * Strike(t, 0.0002, 0.0025);
         out.samples[i] = 0.8 * tone + 0.45 * tick;
     }

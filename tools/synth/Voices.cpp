@@ -50,6 +50,17 @@ Signal RenderTone(const Tone& tone, int rate) {
     return out;
 }
 
+Signal Chirp(int rate, double fromHz, double toHz, double glideSeconds, double attack, double decay, double seconds) {
+    Signal out(rate, seconds);
+    Oscillator oscillator;
+    for (std::size_t i = 0; i < out.Frames(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double hertz = toHz + (fromHz - toHz) * std::exp(-t / glideSeconds);
+        out.samples[i] = oscillator.Sine(hertz, rate) * Strike(t, attack, decay);
+    }
+    return out;
+}
+
 Signal Kick(int rate, double punch) {
     Signal out(rate, 0.4);
     Oscillator body;

@@ -27,6 +27,9 @@ struct Tone {
 
 Signal RenderTone(const Tone& tone, int rate);
 
+// A struck sine whose pitch glides exponentially from one frequency toward another.
+Signal Chirp(int rate, double fromHz, double toHz, double glideSeconds, double attack, double decay, double seconds);
+
 Signal Kick(int rate, double punch = 1);
 Signal Snare(int rate, std::uint64_t seed);
 Signal Clap(int rate, std::uint64_t seed);

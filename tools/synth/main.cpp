@@ -1,6 +1,7 @@
 // oobleck_synth OUTDIR: writes the game's default sounds, synthesised, and prints the level of each:
 // one-shots as WAV files, the soundtracks as Ogg Vorbis. The output depends on nothing but this code
 // (and the libvorbis version).
+#include "Actions.h"
 #include "Effects.h"
 #include "Loudness.h"
 #include "Music.h"
@@ -45,6 +46,16 @@ std::vector<Output> Outputs() {
         {"water_splash_2.wav", [] { return WaterSplash(2); }},
         {"glass_broke_1.wav", [] { return GlassBroke(1); }},
         {"glass_broke_2.wav", [] { return GlassBroke(2); }},
+        {"jump_1.wav", [] { return Jump(1); }},
+        {"jump_2.wav", [] { return Jump(2); }},
+        {"jump_3.wav", [] { return Jump(3); }},
+        {"land_1.wav", [] { return Land(1); }},
+        {"land_2.wav", [] { return Land(2); }},
+        {"coin_1.wav", [] { return Coin(1); }},
+        {"coin_2.wav", [] { return Coin(2); }},
+        {"snatch_loaded.wav", SnatchLoaded},
+        {"snatch_dive_1.wav", [] { return SnatchDive(1); }},
+        {"snatch_dive_2.wav", [] { return SnatchDive(2); }},
         {"soundtrack_1.ogg", BrightRun, true},
         {"soundtrack_2.ogg", QuickSand, true},
     };

@@ -20,7 +20,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 void Component::StopRoutine(RoutineHandle handle) { GetScene().GetRoutines().Stop(handle); }
 void Component::StopAllRoutines() { GetScene().GetRoutines().StopAll(this); }
 
-Scene::Scene(std::uint64_t seed) : _random(seed), _routines(_time) {}
+Scene::Scene(std::uint64_t seed) : _random(seed), _soundRandom(~seed), _routines(_time) {}
 
 Scene::~Scene() {
     _tearingDown = true;

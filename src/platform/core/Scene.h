@@ -82,6 +82,9 @@ public:
     Time& GetTime() { return _time; }
     Input& GetInput() { return _input; }
     Random& GetRandom() { return _random; }
+    // Draws that change only what is heard (which clip of a pack, its pitch) have a stream of their
+    // own, so that adding, removing or muting a sound never changes what the game does.
+    Random& GetSoundRandom() { return _soundRandom; }
     Routines& GetRoutines() { return _routines; }
     Tweens& GetTweens() { return _tweens; }
     bool HasQuit() const { return _quit; }
@@ -111,6 +114,7 @@ private:
     Time _time;
     Input _input;
     Random _random;
+    Random _soundRandom;
     Routines _routines;
     Tweens _tweens;
     std::vector<std::unique_ptr<SceneObject>> _roots;

@@ -20,7 +20,9 @@ const std::vector<std::string> kOneShots = {
     "menu_button.wav",   "win.wav",           "fail.wav",           "obleck_hit_1.wav",
     "obleck_hit_2.wav",  "obleck_jump_1.wav", "obleck_jump_2.wav",  "obleck_jump_3.wav",
     "barrier_hit_1.wav", "barrier_hit_2.wav", "water_splash_1.wav", "water_splash_2.wav",
-    "glass_broke_1.wav", "glass_broke_2.wav"};
+    "glass_broke_1.wav", "glass_broke_2.wav", "jump_1.wav",         "jump_2.wav",         "jump_3.wav",
+    "land_1.wav",        "land_2.wav",        "coin_1.wav",         "coin_2.wav",         "snatch_loaded.wav",
+    "snatch_dive_1.wav", "snatch_dive_2.wav"};
 const std::vector<std::string> kSoundtracks = {"soundtrack_1.ogg", "soundtrack_2.ogg"};
 const double kMinus1Dbfs = std::pow(10.0, -1.0 / 20);
 
