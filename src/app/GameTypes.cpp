@@ -60,6 +60,7 @@
 #include "ui/WinPanel.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/SecondTutorial.h"
+#include "tutorial/SinkPrompt.h"
 #include "tutorial/TutorialHand.h"
 
 #include <fmt/format.h>
@@ -166,6 +167,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // Tutorials.
     registry.AddComponent<FirstTutorial>("FirstTutorial");
     registry.AddComponent<SecondTutorial>("SecondTutorial");
+    registry.AddComponent<SinkPrompt>("SinkPrompt");
     registry.AddComponent<TutorialHand>("TutorialHand");
     // Audio.
     registry.AddComponent<SoundtrackPlayer>("SoundtrackPlayer");

@@ -22,6 +22,9 @@ void ProcessPanel::OnCreated() {
 void ProcessPanel::HandleOnPanelShow() {
     _coins = 0;
     _coinCounter->SetText("0<sprite index=0>");
+    // Every run starts with an empty tutorial line: the last level's prompt does not belong to this one.
+    GetScene().GetTweens().KillTarget(this);
+    _tutorialTitle->SetText("");
 }
 
 void ProcessPanel::AddCoin(glm::vec3 position) {
