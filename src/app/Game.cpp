@@ -23,6 +23,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -42,9 +43,6 @@ constexpr long kStepsPerHash = 50;
 // A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
 // press; a level may well end in more than ten seconds of road after its last jump.
 constexpr long kBenchmarkTailFrames = 60 * 20;
-
-// Fonts with many scripts run to a few tens of MiB.
-constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
 
 // A name from an input script goes into the log as it stands only when it is short.
 std::string ShortName(const std::string& name) {
@@ -102,13 +100,18 @@ Game::~Game() {
     Store::SetCurrent(nullptr);
 }
 
-bool Game::Start(const Options& given, std::ostream& err) {
-    _options = given;
+Options Game::RunOptions(const Options& given) {
+    Options options = given;
     // A benchmark is the replay of one level, from the fresh progress it was recorded with.
-    if (_options.benchmark) {
-        _options.level = _options.benchmarkLevel;
-        _options.levels = 1;
+    if (options.benchmark) {
+        options.level = options.benchmarkLevel;
+        options.levels = 1;
     }
+    return options;
+}
+
+bool Game::Start(const Options& given, std::ostream& err) {
+    _options = RunOptions(given);
     const Options& options = _options;
     _err = &err;
     std::string error;
@@ -166,6 +169,10 @@ bool Game::Start(const Options& given, std::ostream& err) {
     RegisterGameTypes(_registry);
     _content = std::make_unique<Content>(root, _registry);
     Content::SetCurrent(_content.get());
+    if (const ContentErrors errors = _content->CheckRequiredFiles(false); !errors.empty()) {
+        err << FormatErrors(errors);
+        return false;
+    }
 
     if (ContentErrors errors; !PhysicsSettings::LoadProject(*_content, errors)) {
         err << FormatErrors(errors);
@@ -227,8 +234,11 @@ bool Game::Start(const Options& given, std::ostream& err) {
     }
 
     _frameLimit = FrameLimit(options);
-    if (options.benchmark && options.frames < 0 && options.seconds < 0)
-        _frameLimit = (_script.empty() ? 0 : _script.back().frame) + kBenchmarkTailFrames;
+    if (options.benchmark && options.frames < 0 && options.seconds < 0) {
+        // Saturated: a replay may name any frame up to the largest.
+        const long last = _script.empty() ? 0 : _script.back().frame;
+        _frameLimit = last > LONG_MAX - kBenchmarkTailFrames ? LONG_MAX : last + kBenchmarkTailFrames;
+    }
     if (_frameLimit < 0 && options.headless && options.levels > 0 && options.frames < 0 && options.seconds < 0)
         _levelFrameLimit = kMaxHeadlessLevelFrames;
     // After the physics world's own step, so the hash sees where this step left the bodies.
@@ -246,8 +256,14 @@ bool Game::Start(const Options& given, std::ostream& err) {
 }
 
 bool Game::ReadReplay(const std::filesystem::path& root, std::ostream& err) {
-    _replayLevel =
-        LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate->Path();
+    const auto& level = LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate;
+    // Legal content (the level manager keeps its level), but there is nothing to play.
+    if (!level) {
+        err << "oobleck: --benchmark " << _options.level << ": entry " << _options.level << " of the level list of "
+            << _content->Display(_options.scene) << " has no LevelTemplate, so it has no replay\n";
+        return false;
+    }
+    _replayLevel = level->Path();
     const std::filesystem::path file = root / ReplayPath(_replayLevel);
     std::string error;
     auto script = ReadInputScript(file.string(), error);
@@ -265,7 +281,8 @@ void Game::TraceStepHash() {
     Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", _scene->HashState())}});
 }
 
-bool Game::CheckArguments(const Options& options, std::ostream& err) {
+bool Game::CheckArguments(const Options& given, std::ostream& err) {
+    const Options options = RunOptions(given);
     const std::filesystem::path root = ContentRoot(options);
     if (!std::filesystem::is_directory(root)) {
         err << "oobleck: " << root.string() << ": no content directory there\n";
@@ -277,9 +294,8 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
         problems.push_back(e + (ownScene ? " (--scene)" : " (the scene)"));
     }
     if (!options.fontFile.empty()) {
-        std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
-        if (e.empty() && !Font::FromFile(options.fontFile, &e))
-            e = e.empty() ? options.fontFile + ": not a font" : e;
+        std::string e;
+        if (!Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
         if (!e.empty()) problems.push_back(e + " (--font)");
     }
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},

@@ -1,6 +1,7 @@
 #include "app/WindowRun.h"
 
 #include "app/FramePacer.h"
+#include "app/RunPause.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/core/Log.h"
@@ -239,7 +240,7 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
         }
     });
 
-    bool paused = false;
+    RunPause pause(options);
     bool wasPaused = false;
     bool quit = false;
     bool shotTaken = options.screenshotFile.empty();
@@ -255,30 +256,18 @@ int RunWindowed(Game& game, WindowStart start, Clock::time_point launched, std::
         const Clock::time_point frameStart = Clock::now();
         bool screenshotKey = false;
         for (const WindowEvent& event : window->PollEvents()) {
+            if (pause.Take(event.kind)) continue;
             switch (event.kind) {
-                case WindowEventKind::PointerDown:
-                    // The tap that ends a pause is the player's "go on", not a game input.
-                    if (paused) {
-                        paused = false;
-                    } else {
-                        game.PointerDown(event.position);
-                    }
-                    break;
-                case WindowEventKind::PointerUp:
-                    if (!paused) game.PointerUp(event.position);
-                    break;
-                case WindowEventKind::PointerMove:
-                    if (!paused) game.PointerMove(event.position);
-                    break;
-                case WindowEventKind::KeyEscape: paused = !paused; break;
-                case WindowEventKind::FocusLost:
-                case WindowEventKind::Minimised: paused = true; break;
+                case WindowEventKind::PointerDown: game.PointerDown(event.position); break;
+                case WindowEventKind::PointerUp: game.PointerUp(event.position); break;
+                case WindowEventKind::PointerMove: game.PointerMove(event.position); break;
                 case WindowEventKind::KeyF12: screenshotKey = true; break;
                 case WindowEventKind::KeyM: game.ToggleMute(); break;
                 case WindowEventKind::QuitRequested: quit = true; break;
                 default: break;
             }
         }
+        const bool paused = pause.Paused();
         if (paused != wasPaused) AudioSystem::Current().SetPaused(paused);
         wasPaused = paused;
         const Clock::time_point now = Clock::now();

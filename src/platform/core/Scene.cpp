@@ -165,7 +165,7 @@ void Scene::Frame(double realFrameTime) {
     const std::size_t count = _frameHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _frameHooks[i];
-        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
+        if (component && !component->_destroyed && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFrame();
             // The component may be gone now; its slot says so.
             if (_frameHooks[i] && component->_noFrameHook) {
@@ -188,7 +188,7 @@ void Scene::FixedStep() {
     const std::size_t count = _fixedHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _fixedHooks[i];
-        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
+        if (component && !component->_destroyed && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFixedStep();
             if (_fixedHooks[i] && component->_noFixedStepHook) {
                 _fixedHooks[i] = nullptr;
@@ -206,7 +206,7 @@ void Scene::Quit() {
     if (_quit) return;
     const std::size_t count = _live.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (Component* component = _live[i]) component->OnQuit();
+        if (Component* component = _live[i]; component && !component->_destroyed) component->OnQuit();
     }
     _quit = true;
 }
@@ -218,11 +218,9 @@ void Scene::DestroyComponent(Component& component) {
     if (component._created) component.OnDestroyed();
     _routines.StopAll(&component);
     component.EndLifetime();
+    // The lists keep it, marked, until the flush sweeps them: it stays in the grave until then, and a
+    // search of every list per component would make tearing down a large level take minutes.
     _holes = true;
-    std::replace(_live.begin(), _live.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_frameHooks.begin(), _frameHooks.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_fixedHooks.begin(), _fixedHooks.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_firstEnabledQueue.begin(), _firstEnabledQueue.end(), &component, static_cast<Component*>(nullptr));
     for (auto& queue : _builds) std::erase(queue, &component);
     auto& owned = component.Object()._components;
     auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
@@ -247,8 +245,11 @@ void Scene::DestroyObject(SceneObject& object) {
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object._parent ? object._parent->_children : _roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
-    assert(it != siblings.end());
+    // From the back: a teardown detaches the last child first.
+    const auto found =
+        std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& o) { return o.get() == &object; });
+    assert(found != siblings.rend());
+    const auto it = std::prev(found.base());
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
     ++_hierarchyVersion;
@@ -281,10 +282,11 @@ void Scene::FlushDestruction() {
         }
     }
     if (_holes) {
-        std::erase(_live, nullptr);
-        std::erase(_frameHooks, nullptr);
-        std::erase(_fixedHooks, nullptr);
-        std::erase(_firstEnabledQueue, nullptr);
+        const auto gone = [](const Component* c) { return !c || c->_destroyed; };
+        std::erase_if(_live, gone);
+        std::erase_if(_frameHooks, gone);
+        std::erase_if(_fixedHooks, gone);
+        std::erase_if(_firstEnabledQueue, gone);
         _holes = false;
     }
     _graveComponents.clear();
@@ -294,13 +296,14 @@ void Scene::FlushDestruction() {
 std::uint64_t Scene::HashState() const {
     StateHash hash;
     for (const Component* component : _live) {
-        if (component) component->HashState(hash);
+        if (component && !component->_destroyed) component->HashState(hash);
     }
     return hash.Value();
 }
 
 std::size_t Scene::LiveComponentCount() const {
-    return static_cast<std::size_t>(std::count_if(_live.begin(), _live.end(), [](auto* c) { return c != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(_live.begin(), _live.end(), [](auto* c) { return c && !c->_destroyed; }));
 }
 
 }  // namespace oob

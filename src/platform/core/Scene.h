@@ -119,12 +119,12 @@ private:
     Tweens _tweens;
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<std::vector<Component*>> _builds;  // creation queues of the open builds
-    std::vector<Component*> _live;                 // created components in creation order; null when gone
+    std::vector<Component*> _live;                 // created components in creation order; null or destroyed when gone
     // The same, less those found to have no per-frame (fixed-step) hook of their own, which the loops
     // then no longer visit.
     std::vector<Component*> _frameHooks;
     std::vector<Component*> _fixedHooks;
-    bool _holes = false;  // one of the lists above has a null slot to sweep out at the flush
+    bool _holes = false;  // one of the lists above has a null or destroyed slot to sweep out at the flush
     std::vector<Component*> _firstEnabledQueue;
     std::vector<Ref<SceneObject>> _pendingDestroy;
     struct TimedDestroy {
