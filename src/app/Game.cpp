@@ -42,8 +42,8 @@ constexpr long kDefaultHeadlessFrames = 600;
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
 constexpr long kStepsPerHash = 50;
 // A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
-// press.
-constexpr long kBenchmarkTailFrames = 60 * 10;
+// press; a level may well end in more than ten seconds of road after its last jump.
+constexpr long kBenchmarkTailFrames = 60 * 20;
 
 // A name from an input script goes into the log as it stands only when it is short.
 std::string ShortName(const std::string& name) {
@@ -129,7 +129,7 @@ bool Game::Start(const Options& given, std::ostream& err) {
 
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::string notice;
-    _store = options.benchmark ? Store::OpenInMemory()
+    _store = options.benchmark || options.memoryStore ? Store::OpenInMemory()
                                : Store::OpenForPlay(dataDir / "progress.sqlite", &error, &notice);
     if (!_store) {
         err << "oobleck: " << error << "\n";
@@ -182,6 +182,7 @@ bool Game::Start(const Options& given, std::ostream& err) {
         return false;
     }
     _scene = std::make_unique<Scene>(options.seed);
+    if (options.reaction >= 0) _autoplayer = Autoplayer({options.reaction, Autoplayer::kHumanSpread, options.seed});
     // A run that never draws has no GL context: its kernels run on their C++ twins. A drawing run gets
     // its device once the window has made the context (RunWindowed).
     if (options.headless && options.screenshotFile.empty()) {
@@ -393,6 +394,14 @@ void Game::ApplyScriptedInput(long frame) {
     while (_nextScripted < _script.size() && _script[_nextScripted].frame <= frame) {
         Push(_script[_nextScripted++]);
     }
+}
+
+void Game::ReplaceScript(std::vector<InputEvent> script) {
+    _script = std::move(script);
+    const long frame = _scene->GetTime().frameCount;
+    _nextScripted = static_cast<std::size_t>(
+        std::find_if(_script.begin(), _script.end(), [&](const InputEvent& e) { return e.frame > frame; }) -
+        _script.begin());
 }
 
 void Game::Autoplay() {

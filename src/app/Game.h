@@ -52,6 +52,9 @@ public:
 
     // One frame of the given real length: scripted input due now, autoplay, the scene, the audio clock.
     void Frame(double realFrameTime);
+    // The scripted input from the next frame on; what the new script holds for frames already played is
+    // not played.
+    void ReplaceScript(std::vector<InputEvent> script);
     // A frame limit, a time limit or the autoplay level count was reached.
     bool ShouldStop() const;
 
@@ -62,6 +65,7 @@ public:
     int CloseOutputs(std::ostream& err);
 
     int Won() const { return _won; }
+    const Autoplayer& GetAutoplayer() const { return _autoplayer; }
 
     // The M key: all sound off or on again, written to the settings file at once (a failed write is
     // logged; the game goes on).

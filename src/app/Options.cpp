@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/Autoplayer.h"
+
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +15,8 @@
 namespace oob {
 namespace {
 
+// Slower than this, nobody plays a runner.
+constexpr double kMaxReaction = 2.0;
 // Long enough for any run, short enough that frames counted from it fit.
 constexpr double kMaxSeconds = 1e9;
 
@@ -78,6 +82,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--record", o.recordFile, "write this run's pointer input (JSON Lines)");
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
+    number("--reaction", "S",
+           "with --autoplay: act on what was seen S seconds ago (0.1 or more), each action up to a further "
+           "0.1 s late at random (from --seed), as a person plays",
+           [&o](const std::string& name, const std::string& v) {
+               o.reaction = ParseSeconds(name, v);
+               if (o.reaction < Autoplayer::kReaction || o.reaction > kMaxReaction)
+                   throw CLI::ValidationError(name, fmt::format("{} is out of range: expected seconds from {} to {}",
+                                                                Shown(v), Autoplayer::kReaction, kMaxReaction));
+           });
     number("--levels", "N", "with --autoplay: stop after this many levels ended",
            [&o](const std::string& name, const std::string& v) {
                o.levels = ParseInteger<int>(name, v, 1, INT_MAX);
@@ -131,6 +144,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
         return 2;
     }
     std::string conflict;
+    if (o.reaction >= 0 && !o.autoplay) conflict = "--reaction paces the autoplayer: it needs --autoplay";
     if (o.hitchFrame >= 0 && !o.headless)
         conflict = "--hitch needs --headless: only headless frames have a fixed length";
     if (o.benchmark) {
