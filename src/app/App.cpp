@@ -54,6 +54,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
                "--screenshot to draw offscreen\n";
         return 1;
     }
+    // Refused before any thread starts: the window's thread opens the font and the files named.
+    if (!Game::CheckArguments(options, err)) return 2;
     int exitCode = 0;
     // Headless runs draw only when a screenshot is asked for.
     if (options.headless && options.screenshotFile.empty()) {

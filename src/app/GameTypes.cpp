@@ -1,11 +1,11 @@
 #include "app/GameTypes.h"
 
+#include "app/LevelCheck.h"
 #include "audio/SoundHolder.h"
 #include "audio/SoundtrackPlayer.h"
 #include "game/Analytics.h"
 #include "game/CameraSystem.h"
 #include "game/GameData.h"
-#include "game/LevelCheck.h"
 #include "game/LevelManager.h"
 #include "game/ScriptableInitializer.h"
 #include "game/UIManager.h"
@@ -60,6 +60,7 @@
 #include "ui/WinPanel.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/SecondTutorial.h"
+#include "tutorial/SinkPrompt.h"
 #include "tutorial/TutorialHand.h"
 
 #include <fmt/format.h>
@@ -166,6 +167,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // Tutorials.
     registry.AddComponent<FirstTutorial>("FirstTutorial");
     registry.AddComponent<SecondTutorial>("SecondTutorial");
+    registry.AddComponent<SinkPrompt>("SinkPrompt");
     registry.AddComponent<TutorialHand>("TutorialHand");
     // Audio.
     registry.AddComponent<SoundtrackPlayer>("SoundtrackPlayer");

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/Autoplayer.h"
 #include "platform/core/Platform.h"
 
 #include <fmt/format.h>
@@ -15,6 +16,8 @@
 namespace oob {
 namespace {
 
+// Slower than this, nobody plays a runner.
+constexpr double kMaxReaction = 2.0;
 // Long enough for any run, short enough that frames counted from it fit.
 constexpr double kMaxSeconds = 1e9;
 
@@ -85,6 +88,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--record", o.recordFile, "write this run's pointer input (JSON Lines)");
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
+    number("--reaction", "S",
+           "with --autoplay: act on what was seen S seconds ago (0.1 or more), each action up to a further "
+           "0.1 s late at random (from --seed), as a person plays",
+           [&o](const std::string& name, const std::string& v) {
+               o.reaction = ParseSeconds(name, v);
+               if (o.reaction < Autoplayer::kReaction || o.reaction > kMaxReaction)
+                   throw CLI::ValidationError(name, fmt::format("{} is out of range: expected seconds from {} to {}",
+                                                                Shown(v), Autoplayer::kReaction, kMaxReaction));
+           });
     number("--levels", "N", "with --autoplay: stop after this many levels ended",
            [&o](const std::string& name, const std::string& v) {
                o.levels = ParseInteger<int>(name, v, 1, INT_MAX);
@@ -94,6 +106,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                o.level = ParseInteger<int>(name, v, 0, INT_MAX);
            });
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
+    app.add_option("--text-mask", o.textMaskFile,
+                   "with --screenshot: also write where that picture's letters are, white on black (PNG)");
     number("--at", "S", "time of the screenshot, seconds",
            [&o](const std::string& name, const std::string& v) { o.screenshotAt = ParseSeconds(name, v); });
     app.add_option("--audio-out", o.audioOut, NotInBrowser("also render the mixed sound into this WAV file"));
@@ -143,6 +157,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
         for (const auto& [given, name] : missing)
             if (given) conflict = fmt::format("{} is not in the browser build: use the desktop build for it", name);
     }
+    if (o.reaction >= 0 && !o.autoplay) conflict = "--reaction paces the autoplayer: it needs --autoplay";
     if (o.hitchFrame >= 0 && !o.headless)
         conflict = "--hitch needs --headless: only headless frames have a fixed length";
     if (o.benchmark) {
@@ -157,6 +172,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                     "--benchmark plays a stored replay in a window: it does not go with {}", name);
         }
     }
+    if (!o.textMaskFile.empty() && o.screenshotFile.empty())
+        conflict = "--text-mask marks the letters of a screenshot: it needs --screenshot";
     if (!conflict.empty()) {
         err << "oobleck: " << conflict << "\n";
         return 2;

@@ -1,6 +1,8 @@
 #include "app/WindowRun.h"
 
 #include "app/FramePacer.h"
+#include "app/FrameRateCounter.h"
+#include "app/RunPause.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/content/Content.h"
@@ -48,14 +50,42 @@ void DrawPauseOverlay(SceneRenderer& draw, Viewport viewport) {
     renderer.EndFrame();
 }
 
-void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, double frameSeconds) {
+void DrawFrameCounter(SceneRenderer& draw, Viewport viewport, const FrameRateCounter& rate) {
     const float size = std::max(14.0f, static_cast<float>(viewport.height) * 0.022f);
-    const std::vector<TextRun> text{
-        TextRun::Text(fmt::format("{:.1f} ms  {:.0f} fps", frameSeconds * 1000, frameSeconds > 0 ? 1 / frameSeconds : 0))};
-    draw.GetRenderer().DrawText(draw.GetFont(), text, size,
-                                {8, static_cast<float>(viewport.height) - size * 1.6f, 400, size * 1.4f},
+    const std::vector<TextRun> text{TextRun::Text(rate.Text())};
+    const PixelRect box{8, static_cast<float>(viewport.height) - size * 1.8f, size * 12, size * 1.6f};
+    draw.GetRenderer().DrawQuad({box, glm::vec4(0.02f, 0.03f, 0.06f, 0.7f), {}, 1});
+    draw.GetRenderer().DrawText(draw.GetFont(), text, size, {box.x + size * 0.4f, box.y, box.width, box.height},
                                 TextAlign::Left, glm::vec4(1, 1, 0.6f, 1));
     draw.GetRenderer().EndFrame();
+}
+
+// While the sound is off: a plate in the top left corner that says so, and which key brings it back.
+void DrawMuteIndicator(SceneRenderer& draw, Viewport viewport) {
+    const float width = static_cast<float>(viewport.width);
+    const float height = static_cast<float>(viewport.height);
+    const float size = std::max(14.0f, std::min(width, height * 0.5625f) * 0.045f);
+    const std::vector<TextRun> text{TextRun::Text("SOUND OFF  (M)")};
+    const PixelRect box{width * 0.04f, height - height * 0.03f - size * 1.7f, size * 8.2f, size * 1.7f};
+    Renderer& renderer = draw.GetRenderer();
+    renderer.DrawQuad({box, glm::vec4(0.02f, 0.03f, 0.06f, 0.72f), {}, 1});
+    // A crossed-out speaker drawn from quads: a box and a cone, and a red bar over them.
+    const float unit = size * 0.16f;
+    const glm::vec2 at{box.x + size * 0.55f, box.y + box.height * 0.5f};
+    const glm::vec4 white(1), red(1, 0.3f, 0.25f, 1);
+    renderer.DrawQuad({{at.x, at.y - unit * 1.2f, unit * 1.6f, unit * 2.4f}, white, {}, 1});
+    for (int i = 0; i < 4; ++i) {
+        const float reach = unit * (1.4f + 0.6f * float(i));
+        renderer.DrawQuad({{at.x + unit * (1.6f + 0.55f * float(i)), at.y - reach, unit * 0.6f, reach * 2}, white, {}, 1});
+    }
+    for (int i = 0; i < 6; ++i) {
+        const float step = unit * 0.7f * float(i);
+        renderer.DrawQuad({{at.x - unit * 0.4f + step, at.y + unit * 2.0f - step, unit * 0.9f, unit * 0.9f}, red, {}, 1});
+    }
+    renderer.DrawText(draw.GetFont(), text, size,
+                      {box.x + size * 1.9f, box.y, box.width - size * 2.1f, box.height}, TextAlign::Left,
+                      glm::vec4(1));
+    renderer.EndFrame();
 }
 
 // Breaks each line at spaces or slashes so that none is longer than maxChars; at most maxLines.
@@ -188,7 +218,8 @@ class WindowedRun {
 public:
     WindowedRun(std::shared_ptr<Game> game, WindowStart start, Clock::time_point launched, std::ostream& err)
         : _game(std::move(game)), _options(_game->GetOptions()), _start(std::move(start)), _launched(launched),
-          _err(err), _measuring(_options.profile || _options.benchmark), _windowOptions(WindowOptionsFor(_options)) {}
+          _err(err), _measuring(_options.profile || _options.benchmark), _windowOptions(WindowOptionsFor(_options)),
+          _pause(_options) {}
 
     // False when the run cannot start; the exit code is then set.
     bool Begin();
@@ -230,7 +261,7 @@ private:
     // Where the launch went, for --profile: the end of each step of the first frame.
     Clock::time_point _firstUpdated, _firstDrawn;
     double _drawCpuStart = 0, _drawCpu = 0;
-    bool _paused = false;
+    RunPause _pause;
     bool _wasPaused = false;
     bool _quit = false;
     bool _shotTaken = true;
@@ -240,7 +271,8 @@ private:
     FrameTimes _drawCalls, _shadowDraws;
     double _cpuAtFirstFrame = 0, _mainCpuAtFirstFrame = 0;
     Clock::time_point _last;
-    double _shownFrameTime = 0;
+    FrameRateCounter _frameRate;
+    Clock::time_point _lastShown{};
     FrameFence _inFlight;
 };
 
@@ -300,46 +332,37 @@ bool WindowedRun::Frame() {
     const Clock::time_point frameStart = Clock::now();
     bool screenshotKey = false;
     for (const WindowEvent& event : _window->PollEvents()) {
+        if (_pause.Take(event.kind)) continue;
         switch (event.kind) {
-            case WindowEventKind::PointerDown:
-                // The tap that ends a pause is the player's "go on", not a game input.
-                if (_paused) {
-                    _paused = false;
-                } else {
-                    game.PointerDown(event.position);
-                }
-                break;
-            case WindowEventKind::PointerUp:
-                if (!_paused) game.PointerUp(event.position);
-                break;
-            case WindowEventKind::PointerMove:
-                if (!_paused) game.PointerMove(event.position);
-                break;
-            case WindowEventKind::KeyEscape: _paused = !_paused; break;
-            case WindowEventKind::FocusLost:
-            case WindowEventKind::Minimised: _paused = true; break;
+            case WindowEventKind::PointerDown: game.PointerDown(event.position); break;
+            case WindowEventKind::PointerUp: game.PointerUp(event.position); break;
+            case WindowEventKind::PointerMove: game.PointerMove(event.position); break;
             case WindowEventKind::KeyF12: screenshotKey = true; break;
             case WindowEventKind::KeyM: game.ToggleMute(); break;
             case WindowEventKind::QuitRequested: _quit = true; break;
             default: break;
         }
     }
-    if (_paused != _wasPaused) AudioSystem::Current().SetPaused(_paused);
-    _wasPaused = _paused;
+    const bool paused = _pause.Paused();
+    if (paused != _wasPaused) AudioSystem::Current().SetPaused(paused);
+    _wasPaused = paused;
     const Clock::time_point now = Clock::now();
     const double measured = std::min(Seconds(now - _last), 0.1);
     _last = now;
-    if (!_paused) game.Frame(_fixedFrames ? 1.0 / 60.0 : measured);
+    if (!paused) game.Frame(_fixedFrames ? 1.0 / 60.0 : measured);
     if (!_firstFrameReported) _firstUpdated = Clock::now();
 
     const glm::ivec2 size = _window->DrawableSize();
     const Viewport viewport{0, 0, size.x, size.y};
-    const Clock::time_point drawStart = Clock::now();
     if (!_firstFrameReported) _drawCpuStart = ThreadCpuSeconds();
     _draw->Draw(game.GetScene(), viewport, static_cast<float>(game.GetScene().FixedStepBlend()));
-    if (_paused) DrawPauseOverlay(*_draw, viewport);
-    if (!game.WatchMessage().empty()) DrawWatchMessage(*_draw, viewport, game.WatchMessage());
-    if (options.fps) DrawFrameCounter(*_draw, viewport, _shownFrameTime);
+    const auto overlays = [&] {
+        if (game.Muted()) DrawMuteIndicator(*_draw, viewport);
+        if (paused) DrawPauseOverlay(*_draw, viewport);
+        if (!game.WatchMessage().empty()) DrawWatchMessage(*_draw, viewport, game.WatchMessage());
+        if (options.fps) DrawFrameCounter(*_draw, viewport, _frameRate);
+    };
+    overlays();
     if (!_firstFrameReported) {
         _firstDrawn = Clock::now();
         _drawCpu = ThreadCpuSeconds() - _drawCpuStart;
@@ -350,6 +373,17 @@ bool WindowedRun::Frame() {
             _err << "oobleck: " << error << "\n";
             _exitCode = 2;
             return false;
+        }
+        if (!options.textMaskFile.empty()) {
+            // The same moment again, letters only; the frame shown next is drawn afresh anyway.
+            _draw->DrawTextMask(game.GetScene(), viewport);
+            overlays();
+            _draw->GetRenderer().SetTextMask(false);
+            if (!SaveScreenshot(options.textMaskFile, viewport, &error)) {
+                _err << "oobleck: " << error << "\n";
+                _exitCode = 2;
+                return false;
+            }
         }
         _shotTaken = true;
         // Nothing else asked for: the picture was the point of the run.
@@ -367,6 +401,8 @@ bool WindowedRun::Frame() {
     // renderer's queued frames pile up: the previous frame must be done before this one goes, so
     // one is in flight while the next is built.
     _inFlight.WaitForPrevious();
+    // Updated, drawn and the frame before rasterised: a vsync'd swap waits from here on.
+    const Clock::time_point worked = Clock::now();
     _window->Swap();
     _inFlight.Mark();
     const Clock::time_point swapped = Clock::now();
@@ -398,7 +434,9 @@ bool WindowedRun::Frame() {
                 ms(_firstUpdated, _firstDrawn), ms(_firstDrawn, firstShown), _drawCpu * 1000);
         }
     }
-    _shownFrameTime = _shownFrameTime * 0.9 + Seconds(Clock::now() - drawStart + (drawStart - now)) * 0.1;
+    // The interval between swaps is the rate the player sees; the work is what pacing waits on top of.
+    if (_lastShown != Clock::time_point{}) _frameRate.Add(Seconds(swapped - _lastShown), Seconds(worked - now));
+    _lastShown = swapped;
     if (_pacer) {
         if (const double rest = _pacer->SleepAfterSwap(Seconds(swapped - frameStart)); rest > 0) {
             if (!_pacingLogged) {

@@ -38,9 +38,10 @@ PlayerPhysics* GlassPanel::PlayerOf(const Component& collider) {
 void GlassPanel::OnTriggerEnter(Component& otherCollider) {
     PlayerPhysics* player = PlayerOf(otherCollider);
     if (!player) return;
+    _inside.emplace_back(&otherCollider);
     if (!player->IsOnSurface()) {
         Demolishion();
-        StartRoutine(Activate(true));
+        Release(true);
         return;
     }
     if (glm::distance(otherCollider.Object().WorldPosition(), Object().WorldPosition()) < 1.0f) Demolishion();
@@ -49,8 +50,18 @@ void GlassPanel::OnTriggerEnter(Component& otherCollider) {
 void GlassPanel::OnTriggerExit(Component& otherCollider) {
     PlayerPhysics* player = PlayerOf(otherCollider);
     if (!player) return;
+    std::erase_if(_inside, [&otherCollider](const Ref<Component>& c) { return !c || c.Get() == &otherCollider; });
+    // The character has left when its last collider has: its capsule and every ragdoll bone come one by one.
+    if (!_inside.empty()) return;
     if (!_demolished) Demolishion();
-    StartRoutine(Activate(!player->IsOnSurface()));
+    Release(!player->IsOnSurface());
+}
+
+void GlassPanel::Release(bool explosion) {
+    // One pane breaks once, however many of the character's colliders pass through it.
+    if (_released) return;
+    _released = true;
+    StartRoutine(Activate(explosion));
 }
 
 void GlassPanel::HashState(StateHash& hash) const {

@@ -41,8 +41,12 @@ private:
     // The character's PlayerPhysics when the collider's rigid body is it or below it.
     static PlayerPhysics* PlayerOf(const Component& collider);
     glm::vec3 BurstCentre() const;
+    // Starts the one activation of this pane; later calls do nothing.
+    void Release(bool explosion);
 
     bool _demolished = false;
+    bool _released = false;
+    std::vector<Ref<Component>> _inside;  // the character's colliders now in the volume
     Ref<Fracture> _fracture;
     std::vector<Ref<RigidBody>> _fragments;
 };

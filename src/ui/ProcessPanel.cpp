@@ -22,6 +22,9 @@ void ProcessPanel::OnCreated() {
 void ProcessPanel::HandleOnPanelShow() {
     _coins = 0;
     _coinCounter->SetText("0<sprite index=0>");
+    // Every run starts with an empty tutorial line: the last level's prompt does not belong to this one.
+    GetScene().GetTweens().KillTarget(this);
+    _tutorialTitle->SetText("");
 }
 
 void ProcessPanel::AddCoin(glm::vec3 position) {
@@ -47,6 +50,8 @@ void ProcessPanel::SetTutorialText(const std::string& tutorialText) {
         .SetMode(TimeMode::Real)
         .OnComplete([this, label, text, setScale, tutorialText, &tweens] {
             text->SetText(tutorialText);
+            // The pop-in overshoots; the text is fitted to the screen at its largest.
+            text->largestScale = LargestValue(Ease::OutElastic);
             Trace::Emit("tutorial_text", {{"text", tutorialText}});
             tweens.Value<glm::vec3>(label, label->LocalScale(), glm::vec3(1), 4.0f, setScale)
                 .SetTarget(this)

@@ -192,13 +192,53 @@ TEST(GlassPanel, TheRagdollsOwnCollidersCountAsTheCharacterAndOthersDoNot) {
     TraceLog trace("glass_ragdoll");
     p.glass->OnTriggerEnter(*part);
     EXPECT_TRUE(p.glass->IsDemolished());
-    // A second part in the same step bursts again over the same list: two sounds, nothing breaks.
+    // A second part in the same step is the same character: no second burst.
     p.glass->OnTriggerEnter(*rig.ragdollBones[2]->GetComponent<CapsuleCollider>());
     const std::vector<Ref<RigidBody>> shards = p.glass->Fragments();  // the panel goes with the frame
     Steps(rig, 120);
     const std::string text = trace.Text();
-    EXPECT_EQ(TraceLog::Count(text, "\"GlassBroke\""), 2) << text;
+    EXPECT_EQ(TraceLog::Count(text, "\"GlassBroke\""), 1) << text;
     for (const auto& shard : shards) EXPECT_FALSE(static_cast<bool>(shard)) << "all gone";
+}
+
+// The character passes with its capsule and every ragdoll bone, each a counted collider with its own
+// entry and exit: the pane breaks once, a crumble only when the last of them has left.
+TEST(GlassPanel, OnePassOfTheCharacterBreaksThePaneOnceWhateverItsColliderCount) {
+    struct Case {
+        const char* name;
+        bool airborne;
+        const char* mode;
+        int sounds;
+    };
+    const Case cases[] = {{"run through", false, "\"crumble\"", 0}, {"jumped through", true, "\"burst\"", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        Steps(rig, 1);
+        Pane p = AddPane(rig, 10);
+        rig.body->SetLocalPosition({0, 0, 8.5f});  // far enough from the centre to wait for the exit
+        if (c.airborne) Airborne(rig);
+        std::vector<Component*> colliders{rig.mainCollider};
+        for (SceneObject* bone : rig.ragdollBones) colliders.push_back(bone->GetComponent<CapsuleCollider>());
+        TraceLog trace(std::string("glass_once_") + (c.airborne ? "air" : "ground"));
+        for (Component* collider : colliders) p.glass->OnTriggerEnter(*collider);
+        Ref<SceneObject> panel = p.panel;
+        for (std::size_t k = 0; k < colliders.size() && panel; ++k) {
+            const bool last = k + 1 == colliders.size();
+            p.glass->OnTriggerExit(*colliders[k]);
+            Steps(rig, 1);
+            if (!c.airborne && !last) {
+                for (const auto& shard : p.glass->Fragments()) {
+                    EXPECT_NE(shard->Object().Layer(), "Debris") << "released while part of the character is inside";
+                }
+            }
+        }
+        Steps(rig, 60);
+        const std::string text = trace.Text();
+        EXPECT_EQ(TraceLog::Count(text, "\"glass\""), 1) << text;
+        EXPECT_EQ(TraceLog::Count(text, c.mode), 1) << text;
+        EXPECT_EQ(TraceLog::Count(text, "\"GlassBroke\""), c.sounds) << text;
+    }
 }
 
 }  // namespace

@@ -348,5 +348,52 @@ TEST(PlayerAnimationController, EveryStartedClipIsAnAnimTraceEvent) {
     std::remove(path.c_str());
 }
 
+// In a liquid pool every clip slows with the depth left below the body, and the exit jump out of it
+// shows no jump-start clip.
+TEST(PlayerAnimationController, InALiquidPoolTheSpeedFollowsTheDepthAndAnExitJumpPlaysNoJumpStart) {
+    AnimatedRig a;
+    a.rig.data.drownAcceleration = 1.2f;
+    a.rig.data.maxDrownSpeed = 1.6f;
+    a.Run();
+    auto& pool = a.rig.AddPool({0, -1, a.rig.body->WorldPosition().z + 5}, {4, 2, 20});
+    a.rig.scene.RunFirstEnabled();
+    pool._playerBody = a.rig.jump;
+    bool isFall = false, isSnatch = false;
+    a.rig.physics->ToggleObleckState(true, pool, isFall, isSnatch);
+    ASSERT_TRUE(a.rig.physics->IsInObleck());
+
+    float last = 1;
+    for (int i = 0; i < 3; ++i) {
+        a.rig.Seconds(0.3);
+        const float factor = a.rig.physics->ObleckSpeedFactor();
+        EXPECT_LT(factor, last) << "deeper, slower";
+        // Set in the controller's frame step; the pool's may come later in the frame and sink it further.
+        EXPECT_NEAR(a.player->Speed(), factor, 0.02f);
+        last = factor;
+    }
+    EXPECT_LT(last, 0.9f);
+    a.started.clear();
+    a.rig.jump->Jump();
+    a.rig.Frames(2);
+    for (const std::string& clip : a.started) EXPECT_FALSE(clip.starts_with("JumpStart")) << clip;
+}
+
+// Each idle clip's end draws the next one. Drawing the same clip again continues its state, so a handler
+// added per draw would pile up on it: an hour on the start screen, hundreds of handlers and every
+// end starting several clips at once.
+TEST(PlayerAnimationController, TheIdleQueueKeepsOneEndOfClipHandler) {
+    AnimatedRig a;
+    std::vector<long> startFrames;
+    a.player->OnClipStarted.Add([&](const std::string&) { startFrames.push_back(a.rig.scene.GetTime().frameCount); });
+    a.rig.Seconds(60);
+    ASSERT_GE(startFrames.size(), 8u) << "several idle clips, some drawn more than once";
+    std::size_t handlers = 0;
+    for (const auto& state : a.player->States()) handlers += state->OnClipEnd.HandlerCount();
+    EXPECT_EQ(handlers, 1u);
+    for (std::size_t k = 1; k < startFrames.size(); ++k) {
+        EXPECT_NE(startFrames[k], startFrames[k - 1]) << "two clips started in one frame";
+    }
+}
+
 }  // namespace
 }  // namespace oob

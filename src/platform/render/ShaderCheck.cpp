@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/render/ShaderValidator.h"
 
 namespace oob {
@@ -53,17 +53,11 @@ ShaderFault FirstError(const std::string& report, const char* dialect, int statu
 }  // namespace
 
 std::optional<ShaderFault> ShaderCheck::Check(const fs::path& file, std::string_view rel) const {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) return ShaderFault{0, "cannot read the file: " + ec.message()};
-    if (size > kMaxContentFileBytes)
-        return ShaderFault{0, "file is larger than 16 MiB (" + std::to_string(size) + " bytes)"};
-    std::ifstream in(file, std::ios::binary);
-    std::string source(size, '\0');
-    if (!in.read(source.data(), static_cast<std::streamsize>(size)))
-        return ShaderFault{0, "cannot read the file"};
+    std::string reason;
+    const std::optional<std::string> source = ReadBoundedFile(file, reason, {kMaxContentFileBytes});
+    if (!source) return ShaderFault{0, reason};
     const std::string extension = fs::path(rel).extension().string();
-    return CheckSource(source, extension.empty() ? "" : extension.substr(1));
+    return CheckSource(*source, extension.empty() ? "" : extension.substr(1));
 }
 
 std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, std::string_view stage) const {

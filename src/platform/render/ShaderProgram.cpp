@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/render/Gl.h"
 
 namespace oob {
@@ -13,19 +14,13 @@ namespace oob {
 namespace {
 
 bool ReadFile(const std::string& path, std::string& text, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": cannot open shader file";
+    std::string reason;
+    std::optional<std::string> read = ReadInputFile(path, reason, {kMaxContentFileBytes});
+    if (!read) {
+        if (error) *error = reason;
         return false;
     }
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
-        if (error) *error = path + ": is larger than 16 MiB (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    text = buffer.str();
+    text = std::move(*read);
     return true;
 }
 

@@ -46,9 +46,11 @@ public:
     // A store opened for play instead carries on in memory after the first failed write, with one
     // log line saying progress will not be kept from then on.
     bool SetInt(std::string_view key, std::int32_t value);
-    // A balance's change, kept whole against another writer of the same store: the stored value (0 when
-    // absent, raised to `floor` when below it) plus `delta`, saturating at the 32-bit limits. The new
-    // value; nothing, and no change, when that would lie below `floor` or the write failed.
+    // A balance's change, read and written in one transaction, so that another process writing the
+    // same file between our read and our write loses nothing: the stored value (0 when absent, and
+    // raised to `floor` when below it) plus `delta`, saturating at the 32-bit limits. The new value;
+    // nothing, and no change, when that would lie below `floor` or the write failed (logged, and for
+    // play carried on in memory, as SetInt).
     std::optional<std::int32_t> AddInt(std::string_view key, std::int64_t delta,
                                        std::int32_t floor = INT32_MIN);
     bool DeleteKey(std::string_view key);
@@ -87,6 +89,9 @@ private:
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _delete = nullptr;
+    sqlite3_stmt* _begin = nullptr;
+    sqlite3_stmt* _commit = nullptr;
+    sqlite3_stmt* _rollback = nullptr;
     bool _forPlay = false;
 #endif
 };
