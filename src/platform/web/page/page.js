@@ -55,7 +55,11 @@
     // The game's log goes to stderr; it is not an error unless the game says so.
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
-    onRuntimeInitialized: () => status.classList.add('gone'),
+    onRuntimeInitialized: () => {
+      // When main starts, from the page's navigation: the game counts its launch from here.
+      window.oobleckStartedAt = performance.now();
+      status.classList.add('gone');
+    },
     onAbort: (what) => {
       status.textContent = 'The game stopped: ' + what;
       status.classList.remove('gone');
