@@ -1,7 +1,7 @@
 // The browser build's figures (a benchmark, not a check): node tests/web/figures.mjs
 // Download size gzipped, load to the first frame cold (fresh profile) and warm (cached, service worker),
 // the displayed frame rate while playing on an emulated phone, and the game's own work per frame there
-// (level 1's replay under --benchmark, at the phone's drawing-buffer size).
+// (the first 240 frames of level 1's replay under --benchmark, at the phone's drawing-buffer size).
 import {readdirSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -29,7 +29,7 @@ await page.emulate(phone);
 // From navigation to the end of the first frame's swap, as the game reports it.
 async function launchMs() {
   page.lines = [];
-  await page.goto(gameUrl(base, '--benchmark 0'));
+  await page.goto(gameUrl(base, '--benchmark 0 --frames 240'));
   await waitForExit(page, 120000);
   const line = page.lines.find((text) => text.startsWith('{"benchmark"'));
   const figures = JSON.parse(line);
