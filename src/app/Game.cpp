@@ -62,6 +62,9 @@ std::filesystem::path ExecutableDir() {
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {
+#ifdef OOBLECK_WEB_CONTENT
+    return OOBLECK_WEB_CONTENT;
+#endif
     std::error_code ec;
     const auto exeDir = std::filesystem::weakly_canonical(ExecutableDir(), ec);
     const auto buildDir = std::filesystem::weakly_canonical(OOBLECK_BUILD_DIR, ec);

@@ -57,9 +57,15 @@ bool Running(pid_t pid) {
 }
 
 mode_t DefaultMode() {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system starts with a umask of 0777, which would give new files no permissions
+    // at all; nobody else shares its files, so they are what a shell's usual umask (022) makes.
+    return 0644;
+#else
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+#endif
 }
 
 }  // namespace

@@ -42,7 +42,18 @@ std::string ProgramLog(GLuint program) {
     return log;
 }
 
-GLuint Compile(GLenum stage, const std::string& source, const std::string& name, std::string* error) {
+// WebGL 2 compiles GLSL ES 3.00. The shaders keep to what it shares with GLSL 3.30 (the shader check
+// holds them to both), so only their #version line differs.
+std::string ForThisContext(const std::string& source) {
+#ifdef __EMSCRIPTEN__
+    constexpr std::string_view desktop = "#version 330 core";
+    if (source.starts_with(desktop)) return "#version 300 es" + source.substr(desktop.size());
+#endif
+    return source;
+}
+
+GLuint Compile(GLenum stage, const std::string& given, const std::string& name, std::string* error) {
+    const std::string source = ForThisContext(given);
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
     GLint length = GLint(source.size());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,22 @@ public:
     std::optional<std::int32_t> AddInt(std::string_view key, std::int64_t delta,
                                        std::int32_t floor = INT32_MIN);
     bool DeleteKey(std::string_view key);
+
+#ifdef __EMSCRIPTEN__
+    bool KeptInMemory() const { return _file.empty(); }
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    // The browser's store (StoreWeb.cpp): items in localStorage named after _file, or _memory when
+    // _file is empty.
+    explicit Store(std::filesystem::path file);
+    std::optional<std::int32_t> Read(std::string_view key) const;
+    bool Write(std::string_view key, std::optional<std::int32_t> value);
+
+    std::map<std::string, std::int32_t, std::less<>> _memory;
+    std::filesystem::path _file;
+    bool _forPlay = false;
+#else
     // Writes go to memory only (opened for play on a file that cannot be kept, or since a write failed).
     bool KeptInMemory() const { return _db && _file.empty(); }
 
@@ -76,6 +93,7 @@ private:
     sqlite3_stmt* _commit = nullptr;
     sqlite3_stmt* _rollback = nullptr;
     bool _forPlay = false;
+#endif
 };
 
 }  // namespace oob
