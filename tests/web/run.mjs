@@ -3,7 +3,7 @@
 // The site must be built (cmake --build --preset web). Each browser check fails on any page error,
 // console error or WebGL complaint.
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
+import {mkdirSync, readFileSync, rmSync} from 'node:fs';
 import path from 'node:path';
 import {events, gameUrl, launch, readGameFile, serve, waitForExit, watchedPage} from './browser.mjs';
 
@@ -166,6 +166,7 @@ function nodeReplays() {
   const failures = [];
   levelTemplates().forEach((name, index) => {
     const trace = path.join(root, `build/web/node-${name}.trace.jsonl`);
+    rmSync(trace, {force: true});
     const run = spawnSync('node', ['--no-experimental-fetch', path.join(root, 'build/web/src/oobleck_node.js'), '--headless',
                                    '--content', path.join(root, 'content'), '--level', String(index), '--levels', '1',
                                    '--input', path.join(root, `content/replays/${name}.jsonl`), '--trace', trace,
