@@ -35,7 +35,6 @@
       Math.max(0, inset('bottom') - top), Math.max(0, inset('left') - left),
     ].map((px) => Math.round(px * ratio));
     if (Module.calledRun && Module._oob_web_set_safe_area) Module._oob_web_set_safe_area(...area);
-    else Module.pendingSafeArea = area;
   }
 
   function args() {
