@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Exec.h"
+#include "SceneLevels.h"
 #include "app/Game.h"
 
 namespace oob {
@@ -28,23 +29,7 @@ using test::WriteText;
 const std::string kContent = OOBLECK_SOURCE_CONTENT;
 
 // The level templates of the scene's level manager, in list order.
-std::vector<std::string> LevelList() {
-    std::ifstream file(kContent + "/scenes/main.json");
-    const auto json = nlohmann::json::parse(file);
-    std::vector<std::string> levels;
-    const auto find = [&](const auto& self, const nlohmann::json& node) -> void {
-        if (!levels.empty()) return;
-        if (node.is_object() && node.value("type", "") == "LevelManager") {
-            for (const auto& level : node.at("Levels")) levels.push_back(level.at("LevelTemplate"));
-            return;
-        }
-        if (node.is_structured()) {
-            for (const auto& child : node) self(self, child);
-        }
-    };
-    find(find, json);
-    return levels;
-}
+std::vector<std::string> LevelList() { return test::LevelList(kContent + "/scenes/main.json"); }
 
 std::string Stem(const std::string& levelTemplate) { return std::filesystem::path(levelTemplate).stem().string(); }
 

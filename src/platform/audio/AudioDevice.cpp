@@ -9,6 +9,27 @@
 #include <vector>
 
 namespace oob {
+namespace {
+int& RefusedOpens() {
+    static int count = 0;
+    return count;
+}
+}  // namespace
+
+void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
+
+bool AudioDevice::RefuseOpen(std::string& error) {
+    if (RefusedOpens() <= 0) return false;
+    --RefusedOpens();
+    error = "the device was refused for a test";
+    return true;
+}
+
+AudioDevice::~AudioDevice() {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(_context);
+    alcCloseDevice(_device);
+}
 
 void AudioDevice::Render(std::span<float> interleavedStereo) {
     if (!_render || interleavedStereo.empty()) return;

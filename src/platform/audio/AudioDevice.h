@@ -75,6 +75,8 @@ public:
     bool SetPaused(bool paused);
 
 private:
+    // True, with the reason, while a test asks for opens to fail (RefuseOpensForTest).
+    static bool RefuseOpen(std::string& error);
     ALuint Upload(int channels, bool isFloat, const void* data, std::size_t bytes, int sampleRate);
     using RenderFunction = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
     AudioDevice(ALCdevice* device, ALCcontext* context, RenderFunction render);

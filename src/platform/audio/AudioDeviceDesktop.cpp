@@ -108,25 +108,11 @@ bool DefaultDeviceOpensInChild() {
     return answer(false);
 }
 
-int& RefusedOpens() {
-    static int count = 0;
-    return count;
-}
-
-bool RefuseOpen(std::string& error) {
-    if (RefusedOpens() <= 0) return false;
-    --RefusedOpens();
-    error = "the device was refused for a test";
-    return true;
-}
-
 // No effect sends: the game uses no effects, and each of OpenAL's voices carries state for every
 // send it might have.
 constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 }  // namespace
-
-void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
 
 void AudioDevice::StartDefaultProbe() {
     if (MayChooseNull()) StartProbe();
@@ -223,12 +209,6 @@ bool AudioDevice::IsConnected() const {
     ALCint connected = ALC_TRUE;
     alcGetIntegerv(_device, ALC_CONNECTED, 1, &connected);
     return connected != ALC_FALSE;
-}
-
-AudioDevice::~AudioDevice() {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(_context);
-    alcCloseDevice(_device);
 }
 
 bool AudioDevice::SetPaused(bool paused) {

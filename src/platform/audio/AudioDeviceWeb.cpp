@@ -5,22 +5,8 @@
 
 namespace oob {
 namespace {
-int& RefusedOpens() {
-    static int count = 0;
-    return count;
-}
-
-bool RefuseOpen(std::string& error) {
-    if (RefusedOpens() <= 0) return false;
-    --RefusedOpens();
-    error = "the device was refused for a test";
-    return true;
-}
-
 using PauseFunction = void (*)(ALCdevice*);
 }  // namespace
-
-void AudioDevice::RefuseOpensForTest(int count) { RefusedOpens() = count; }
 
 void AudioDevice::StartDefaultProbe() {}
 
@@ -56,12 +42,6 @@ AudioDevice::AudioDevice(ALCdevice* device, ALCcontext* context, RenderFunction 
 
 // Web Audio has no device to pull out: the page's AudioContext lasts as long as the page.
 bool AudioDevice::IsConnected() const { return !_simulatedLoss; }
-
-AudioDevice::~AudioDevice() {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(_context);
-    alcCloseDevice(_device);
-}
 
 bool AudioDevice::SetPaused(bool paused) {
     const auto change = reinterpret_cast<PauseFunction>(

@@ -5,13 +5,11 @@
 
 #include <future>
 
+#include "platform/core/Platform.h"
+
 namespace oob {
 
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kHasThreads = false;
-#else
-inline constexpr bool kHasThreads = true;
-#endif
+inline constexpr bool kHasThreads = !kBrowserBuild;
 
 // The std::async policy for such work.
 inline constexpr std::launch kBeside = kHasThreads ? std::launch::async : std::launch::deferred;
