@@ -9,7 +9,9 @@ double FramePacer::SleepAfterSwap(double elapsed) {
     _earlyCount += static_cast<std::size_t>(early) - static_cast<std::size_t>(_early[_next]);
     _early[_next] = early;
     _next = (_next + 1) % kWindow;
-    if (2 * _earlyCount <= kWindow || elapsed >= _period) return 0;
+    if (2 * _earlyCount > kWindow) _pacing = true;
+    if (_earlyCount == 0) _pacing = false;
+    if (!_pacing || elapsed >= _period) return 0;
     return _period - elapsed;
 }
 

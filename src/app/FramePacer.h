@@ -11,7 +11,9 @@ class FramePacer {
 public:
     static constexpr double kUnknownRefreshHz = 60;
     // Of the last kWindow frames, more than half came back before kEarly of a refresh period: the
-    // swap does not wait, so every frame is paced from then on until that stops being true.
+    // swap does not wait, so every frame is paced from then on, until none of the last kWindow came
+    // back early. A busy machine that often misses kEarly, but not always, stays paced: a swap that
+    // waits for the display never comes back early at all.
     static constexpr std::size_t kWindow = 16;
     static constexpr double kEarly = 0.75;
 
@@ -28,6 +30,7 @@ private:
     bool _early[kWindow] = {};
     std::size_t _next = 0;
     std::size_t _earlyCount = 0;
+    bool _pacing = false;
 };
 
 }  // namespace oob

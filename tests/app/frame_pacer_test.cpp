@@ -50,6 +50,18 @@ TEST(FramePacer, HoldsOnlySwapsThatDoNotWaitForTheDisplay) {
     }
 }
 
+TEST(FramePacer, KeepsHoldingAMachineThatOftenMissesTheEarlyMark) {
+    FramePacer pacer(60);
+    const double p60 = 1.0 / 60;
+    for (int i = 0; i < 40; ++i) pacer.SleepAfterSwap(0.004);
+    // Busy: three frames in four take longer than kEarly of a refresh, yet less than one.
+    const double slow = p60 * (FramePacer::kEarly + 1) / 2;
+    for (int i = 0; i < 64; ++i) {
+        const double elapsed = i % 4 == 3 ? 0.004 : slow;
+        EXPECT_NEAR(pacer.SleepAfterSwap(elapsed), p60 - elapsed, 1e-12) << "frame " << i;
+    }
+}
+
 TEST(FramePacer, StopsHoldingOnceTheSwapWaitsAgain) {
     FramePacer pacer(60);
     const double p60 = 1.0 / 60;
@@ -60,7 +72,8 @@ TEST(FramePacer, StopsHoldingOnceTheSwapWaitsAgain) {
     std::vector<double> sleeps;
     for (std::size_t i = 0; i < FramePacer::kWindow; ++i) sleeps.push_back(pacer.SleepAfterSwap(p60 * 0.99));
     EXPECT_GT(sleeps.front(), 0) << "one waiting swap does not undo what the others showed";
-    EXPECT_EQ(sleeps.back(), 0) << "once most swaps wait, none is held";
+    EXPECT_GT(sleeps[FramePacer::kWindow - 3], 0) << "a quick swap in the window still shows it does not wait";
+    EXPECT_EQ(sleeps.back(), 0) << "once every swap waits, none is held";
 }
 
 }  // namespace
