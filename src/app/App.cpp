@@ -5,7 +5,6 @@
 #include <cmath>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/Game.h"
 #include "app/GameTypes.h"
@@ -13,6 +12,7 @@
 #include "oobleck/FluidSurface.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/content/Content.h"
+#include "platform/core/Concurrency.h"
 #include "platform/window/Window.h"
 
 namespace oob {
@@ -54,6 +54,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
                "--screenshot to draw offscreen\n";
         return 1;
     }
+    // Refused before any thread starts: the window's thread opens the font and the files named.
+    if (!Game::CheckArguments(options, err)) return 2;
     int exitCode = 0;
     // Headless runs draw only when a screenshot is asked for.
     if (options.headless && options.screenshotFile.empty()) {
@@ -73,28 +75,29 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.headless && options.audioOut.empty()) AudioDevice::StartDefaultProbe();
     Window::ChooseDriver(WindowOptionsFor(options));
     std::chrono::steady_clock::time_point built;
-    std::thread building([&] {
+    auto building = std::async(kBeside, [&] {
         game = Game::Create(options, err, exitCode);
         built = std::chrono::steady_clock::now();
     });
     WindowStart start = OpenWindowStart(options);
-    building.join();
+    building.get();
     start.gameBuilt = built;
     start.ready = std::chrono::steady_clock::now();
     if (!game) return exitCode;
-    if (options.benchmark) {
-        FrameReport report;
-        exitCode = RunWindowed(*game, std::move(start), launched, err, &report);
-        std::ostringstream summary;
-        game->Finish(summary);
-        if (exitCode == 0) out << BenchmarkLine(*game, report) << std::endl;
-        const int outputs = game->CloseOutputs(err);
-        return exitCode != 0 ? exitCode : outputs;
-    }
-    exitCode = RunWindowed(*game, std::move(start), launched, err);
-    game->Finish(out);
-    const int outputs = game->CloseOutputs(err);
-    return exitCode != 0 ? exitCode : outputs;
+    // Held by the run: in the browser the frames and this ending run after RunGame has returned.
+    std::shared_ptr<Game> shared(std::move(game));
+    return RunWindowed(shared, std::move(start), launched, err,
+                       [shared, &out, &err](int runCode, const FrameReport& report) {
+                           if (shared->GetOptions().benchmark) {
+                               std::ostringstream summary;
+                               shared->Finish(summary);
+                               if (runCode == 0) out << BenchmarkLine(*shared, report) << std::endl;
+                           } else {
+                               shared->Finish(out);
+                           }
+                           const int outputs = shared->CloseOutputs(err);
+                           return runCode != 0 ? runCode : outputs;
+                       });
 }
 
 }  // namespace oob

@@ -24,9 +24,12 @@ AutoplayTutorial::Sight AutoplayTutorial::Look(Scene& scene, double clock,
         _line->Object().LocalScale().x >= kReadableScale) {
         seen.prompt = _line->text;
     }
+
+    if (position && _lastPosition && *position != *_lastPosition) _moved = true;
     if (!position || !_lastPosition || *position != *_lastPosition) _movedAt = clock;
     _lastPosition = position;
-    seen.stillFor = clock - _movedAt;
+    // A character that has not run yet is waiting for PLAY, not frozen by a lesson.
+    seen.stillFor = _moved ? clock - _movedAt : 0;
     return seen;
 }
 
@@ -40,6 +43,7 @@ std::optional<AutoplayTutorial::Want> AutoplayTutorial::Decide(const Sight& seen
             if (holding) return Want::Release;  // a hold begun before the freeze does not count
             _phase = Phase::Holding;
             _since = clock;
+
             return Want::Hold;
         case Phase::Holding:
             if (!frozen) {

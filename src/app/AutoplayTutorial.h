@@ -26,7 +26,7 @@ public:
 
     struct Sight {
         std::string prompt;   // the tutorial line as shown, empty while it is hidden or shrunk away
-        double stillFor = 0;  // how long the character had not moved at this look
+        double stillFor = 0;  // how long the character had not moved at this look (0 before it first ran)
     };
 
     enum class Want { Hold, Release };
@@ -38,6 +38,7 @@ public:
 
 private:
     Ref<TextLabel> _line;
+    bool _moved = false;  // the character has run since the level was built
     std::optional<glm::vec3> _lastPosition;
     double _movedAt = 0;
     enum class Phase { None, Holding, Woken } _phase = Phase::None;

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "game/GameData.h"
 #include "obstacles/GlassPanel.h"
 #include "obstacles/SimpleBarrier.h"
 #include "oobleck/OobleckSimulation.h"
@@ -25,13 +26,19 @@ namespace {
 // The screens' buttons a person would press, as their objects are named.
 constexpr const char* kButtons[] = {"StartButton", "NextButton", "RestartButton"};
 static_assert(std::size(kButtons) == Autoplayer::kButtonCount);
-// Goo or a gap first seen this close is jumped: after the reaction time the take-off is still before
-// its edge.
-constexpr float kJumpAt = 1.5f;
+// Goo or a gap is jumped once the character is about this far from its edge; a gap that a jump clears
+// from where it clears both ends alike, within kLeastBefore and kMostBefore of it.
+constexpr float kJumpAt = 0.8f;
+constexpr float kLeastBefore = 0.4f;
+constexpr float kMostBefore = 2.0f;
+// The body drops once its feet are this close to an edge, while it comes down safely with its feet
+// about this much short of the far one: the middle of a gap jump lies this much before the middle of
+// the gap's length.
+constexpr float kTakeOffRoom = 0.6f;
 // After coming down, the run to a barrier that a jump still clears.
 constexpr float kRunUp = 4.0f;
 // A pane this close is jumped through, when the jump comes down on road.
-constexpr float kPaneJumpAt = 2.0f;
+constexpr float kPaneJumpAt = 1.3f;
 // Road wanted past a landing: to come down on, and to see the next thing in time.
 constexpr float kLandingRoom = 2.5f;
 // Goo does not swallow the character close to its end, and one that starts to sink still slides on a
@@ -42,19 +49,22 @@ constexpr float kBodyRadius = 0.35f;
 constexpr float kClearance = 0.15f;
 // Barrier parts this much farther than the nearest one seen belong to the same barrier.
 constexpr float kBarrierDepth = 5.0f;
-// What playing teaches about a jump, in seconds: the whole flight from the ground back to it, how long a
-// held jump takes to charge a dive, and how long goo stays hard after a plain landing or a dive onto it
-// (a little less than it does, to be safe).
-constexpr double kFlight = 1.05;
+// What playing teaches about a jump, in seconds: how long a held jump takes to charge a dive, and how
+// long goo stays hard after a plain landing or a dive onto it (a little less than it does, to be safe).
 constexpr double kChargeTime = 0.7;
+// When after the press a dive lets go (charged at about 0.7 s, the jump lands at about 0.93 s), and how
+// far from that it may move to come down on good ground.
+constexpr double kDiveAt = 0.8;
+constexpr double kDiveMargin = 0.04;
 constexpr double kLatestDive = 0.95;
 constexpr double kHardAfterFall = 0.3;
 constexpr double kHardAfterDive = 1.0;
-constexpr float kJumpHeight = 2.2f;
-constexpr float kRiseTime = 0.38f;
-constexpr float kGravity = 9.81f;
-// A held press is let go once the character is seen falling, or after this long in any case.
+// How quickly the character gets back to its running speed: the part of the way left goes as
+// exp(-kRecovery t).
+constexpr float kRecovery = 5.0f;
+// A held press is let go after this long in any case; a tap out of a pool after kTapHold.
 constexpr double kLongestHold = 0.7;
+constexpr double kTapHold = 0.05;
 constexpr float kProbeLift = 3;
 constexpr float kProbeDepth = 6;
 // Where barriers are looked for: across the road and a little beyond it, at the heights a body fills.
@@ -65,9 +75,18 @@ constexpr float kBarrierTops[] = {0.55f, 0.9f, 1.3f, 1.7f, 2.1f, 2.6f};
 // The wide look for barriers: a ball this big and this high, covering the road and the body's height.
 constexpr float kWideLookRadius = 1.7f;
 constexpr float kWideLookHeight = 1.1f;
+// Panes are looked for at chest height.
+constexpr float kPaneHeight = 1.4f;
 constexpr int kMostPassThrough = 6;   // triggers a look goes through before it gives up
+// How far a ray from off the character's feet (by offset, square to the way ahead) may run and keep
+// within kReach of them.
+float Within(float reach, glm::vec3 offset) {
+    return std::sqrt(std::max(reach * reach - glm::dot(offset, offset), 0.0f));
+}
 // How much nearer than what a decision acts on a sight must keep everything for the next look to glance.
 constexpr float kQuietMargin = 2.0f;
+// Halvings of the probe spacing that find an edge.
+constexpr int kEdgeSteps = 3;
 // Room around the full look's rays in the box it takes in at once.
 constexpr float kRegionRoom = 0.5f;
 
@@ -76,7 +95,8 @@ bool Moving(const AutoplayTutorial::Sight& seen) { return seen.stillFor < Autopl
 
 float Horizontal(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-// The first collider along the ray whose object carries T, looking through other triggers.
+// The first collider along the ray whose object carries T, looking through triggers (coins, pools'
+// edges) but not through anything solid.
 template <class T, class Eye>
 std::optional<RaycastHit> FirstWith(Eye& eye, glm::vec3 origin, glm::vec3 direction, float length,
                                     LayerMask mask, QueryTriggers triggers) {
@@ -88,12 +108,32 @@ std::optional<RaycastHit> FirstWith(Eye& eye, glm::vec3 origin, glm::vec3 direct
             hit->distance += travelled;
             return hit;
         }
+        if (!hit->collider || !hit->collider->isTrigger) return std::nullopt;
         travelled += hit->distance + 0.02f;
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+double Autoplayer::JumpModel::Flight() const {
+    return rise + std::sqrt(2 * height / gravity);
+}
+
+Autoplayer::JumpModel Autoplayer::JumpModel::FromGameData() {
+    JumpModel model;
+    if (GameData::IsRegistered()) {
+        model.height = GameData::Default().jumpHeight;
+        model.rise = GameData::Default().jumpDuration;
+        model.run = GameData::Default().playerSpeed;
+    }
+    return model;
+}
+
+Autoplayer::Autoplayer() : Autoplayer(Pace{}) {}
+
+Autoplayer::Autoplayer(Pace pace)
+    : _pace(pace), _random(pace.seed), _jump(JumpModel::FromGameData()), _flight(_jump.Flight()) {}
 
 float Autoplayer::SpeedTrack::Add(double clock, glm::vec3 feet) {
     // Looks that stopped for a while (no character on screen) start afresh.
@@ -109,17 +149,19 @@ Autoplayer::Sight Autoplayer::Look(Scene& scene, double clock) {
     return LookAt(scene, clock, false, glanced);
 }
 
-bool Autoplayer::Quiet(const Sight& seen) {
+bool Autoplayer::Quiet(const Sight& seen) const {
     if (!seen.runner || !seen.onSurface || seen.inObleck || seen.obleckExitJump || !seen.button.empty()) return false;
     if (seen.under != Ground::Road || seen.tutorial.prompt == FirstTutorial::kJumpText || !Moving(seen.tutorial))
         return false;
+    // This sight is acted on a reaction time from now, and its action may come later still.
+    const float margin = kQuietMargin + seen.speed * static_cast<float>(_pace.reaction + _pace.spread);
     for (int i = 0; i < kProbes; ++i) {
-        if (kProbeSpacing * static_cast<float>(i + 1) > kJumpAt + kQuietMargin) break;
+        if (kProbeSpacing * static_cast<float>(i + 1) > kJumpAt + margin) break;
         if (seen.ground[static_cast<std::size_t>(i)] != Ground::Road) return false;
     }
-    if (seen.pane && *seen.pane <= kPaneJumpAt + kQuietMargin) return false;
-    // As if it had run kQuietMargin farther.
-    return !BarrierDue(seen, -kQuietMargin);
+    if (seen.pane && *seen.pane <= kPaneJumpAt + margin) return false;
+    // As if it had run that much farther.
+    return !BarrierDue(seen, margin);
 }
 
 Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance, bool& glanced) {
@@ -147,6 +189,9 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         _ground.Forget();
         _solidUntil = -1e9;
         _airborne = _dived = false;
+        // The tuning may have changed with the content (a designer's save).
+        _jump = JumpModel::FromGameData();
+        _flight = _jump.Flight();
     }
     // The level's body stays while its character does: looked up once.
     if (!_body) _body = runner.GetComponentInChildren<PlayerPhysics>();
@@ -171,7 +216,12 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     const LayerMask surface = world.Mask({"Surface"});
     const LayerMask open = world.Mask({"Default"});
-    static_assert(kProbes * kProbeSpacing <= kReach && kProbeDepth < kReach);
+    // The farthest probe's ends stay within reach.
+    static_assert((kProbes * kProbeSpacing) * (kProbes * kProbeSpacing) +
+                      std::max(kProbeLift, kProbeDepth - kProbeLift) * std::max(kProbeLift, kProbeDepth - kProbeLift) <=
+                  kReach * kReach);
+    // What stands in the way of a look along the road: anything solid, the road itself included.
+    const LayerMask solid = world.Mask({"Default", "Surface"});
     // The full look's rays all lie in one box ahead: once it is taken in, they look only there.
     std::optional<QueryRegion> region;
     const auto groundAt = [&](float distance) {
@@ -191,8 +241,6 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     };
     _ground.Begin({feet.x, feet.z}, {ahead.x, ahead.z});
     seen.under = groundAt(0);
-    // In the air only the landing matters; the road ahead is looked at again once it is down.
-    if (!seen.onSurface) return seen;
     if (mayGlance && seen.under == Ground::Road && !seen.inObleck &&
         seen.tutorial.prompt != FirstTutorial::kJumpText && Moving(seen.tutorial)) {
         glanced = true;
@@ -215,18 +263,44 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
     }
     for (int i = 0; i < kProbes; ++i)
         seen.ground[static_cast<std::size_t>(i)] = groundAt(kProbeSpacing * static_cast<float>(i + 1));
+    // The eye finds an edge more closely than the probes stand: the first one ahead, where the road
+    // stops and where it comes back.
+    const auto refine = [&](float from, Ground before) {
+        float lo = from - kProbeSpacing, hi = from;
+        for (int step = 0; step < kEdgeSteps; ++step) {
+            const float mid = 0.5f * (lo + hi);
+            (groundAt(mid) == before ? lo : hi) = mid;
+        }
+        return hi;
+    };
+    for (int i = 0; i < kProbes && !seen.edge; ++i) {
+        if (seen.ground[static_cast<std::size_t>(i)] == Ground::Road) continue;
+        const float at = kProbeSpacing * static_cast<float>(i + 1);
+        const Ground before = i == 0 ? seen.under : seen.ground[static_cast<std::size_t>(i - 1)];
+        if (before != Ground::Road) break;
+        seen.edge = refine(at, Ground::Road);
+        for (int j = i + 1; j < kProbes; ++j)
+            if (seen.ground[static_cast<std::size_t>(j)] == Ground::Road) {
+                seen.edgeEnd = refine(kProbeSpacing * static_cast<float>(j + 1), seen.ground[static_cast<std::size_t>(j - 1)]);
+                break;
+            }
+    }
     std::vector<std::pair<float, float>> parts;  // distance, top
     // One wide look first, as an eye takes in the road: the close looks only when something stands there.
-    const bool something =
-        region->SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead, kReach, open, QueryTriggers::Ignore)
-            .has_value();
+    // It says only where to look closer: what is seen is what the rays meet.
+    const bool something = region->SphereCast(feet + up * kWideLookHeight, kWideLookRadius, ahead,
+                                              Within(kReach - kWideLookRadius, up * kWideLookHeight), open,
+                                              QueryTriggers::Ignore)
+                               .has_value();
     // Parts farther than kBarrierDepth past the nearest are not counted, so once one is seen the other
     // looks need not reach beyond that.
     float reach = kReach;
     for (float side : something ? std::span(kBarrierSides) : std::span<const float>()) {
         for (std::size_t h = 0; h < std::size(kBarrierHeights); ++h) {
-            const glm::vec3 origin = feet + across * side + up * kBarrierHeights[h];
-            if (const auto hit = FirstWith<SimpleBarrier>(*region, origin, ahead, reach, open, QueryTriggers::Ignore)) {
+            const glm::vec3 offset = across * side + up * kBarrierHeights[h];
+            const float length = std::min(reach, Within(kReach, offset));
+            if (const auto hit =
+                    FirstWith<SimpleBarrier>(*region, feet + offset, ahead, length, solid, QueryTriggers::Ignore)) {
                 parts.emplace_back(hit->distance, kBarrierTops[h]);
                 reach = std::min(reach, hit->distance + kBarrierDepth + kProbeSpacing);
             }
@@ -243,7 +317,8 @@ Autoplayer::Sight Autoplayer::LookAt(Scene& scene, double clock, bool mayGlance,
         }
         seen.barrier = nearest;
     }
-    if (const auto hit = FirstWith<GlassPanel>(*region, feet + up * 1.4f, ahead, kReach, open, QueryTriggers::Collide))
+    if (const auto hit = FirstWith<GlassPanel>(*region, feet + up * kPaneHeight, ahead, Within(kReach, up * kPaneHeight),
+                                               solid, QueryTriggers::Collide))
         seen.pane = hit->distance;
     return seen;
 }
@@ -256,17 +331,17 @@ Autoplayer::Ground Autoplayer::GroundAt(const Sight& seen, float distance) {
     return seen.ground[static_cast<std::size_t>(std::max(i, 0))];
 }
 
-std::pair<float, float> Autoplayer::OverWindow(float top, float speed) {
-    const float clear = std::min(top + kClearance, kJumpHeight * 0.98f);
+std::pair<float, float> Autoplayer::OverWindow(float top, float speed) const {
+    const float clear = std::min(top + kClearance, _jump.height * 0.98f);
     // The rise eases out (1 - (1 - u)^2 of the height), the fall is free from the top.
-    const float rise = kRiseTime * (1 - std::sqrt(1 - clear / kJumpHeight));
-    const float fall = kRiseTime + std::sqrt(2 * (kJumpHeight - clear) / kGravity);
+    const float rise = _jump.rise * (1 - std::sqrt(1 - clear / _jump.height));
+    const float fall = _jump.rise + std::sqrt(2 * (_jump.height - clear) / _jump.gravity);
     return {speed * rise, speed * fall};
 }
 
-Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) {
+Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) const {
     const float speed = std::max(seen.speed, 0.5f);
-    const float full = speed * static_cast<float>(kFlight);
+    const float full = speed * static_cast<float>(_flight);
     // Only a barrier under the high part of the flight, or far enough past the landing, lets it through.
     const auto clearOfBarriers = [&](float at) {
         if (!seen.barrier) return true;
@@ -281,12 +356,14 @@ Autoplayer::Plan Autoplayer::PlanJump(const Sight& seen, float offset) {
         return clearOfBarriers(at);
     };
     if (roadAt(full - 0.3f)) return {false, 0, true};
-    const float earliest = speed * static_cast<float>(kChargeTime + 0.05),
-                latest = speed * static_cast<float>(kLatestDive - 0.05);
-    for (float at = earliest; at <= latest; at += 0.25f)
-        if (roadAt(at)) return {true, at, true};
-    for (float at = earliest; at <= latest; at += 0.25f)
+    // A dive lets go halfway between the charge and the landing, so that one a little early or late
+    // still dives; only when that comes down on bad ground is it moved a little.
+    for (const double when : {kDiveAt, kDiveAt - kDiveMargin, kDiveAt + kDiveMargin})
+        if (roadAt(speed * static_cast<float>(when))) return {true, speed * static_cast<float>(when), true};
+    for (const double when : {kDiveAt, kDiveAt - kDiveMargin, kDiveAt + kDiveMargin}) {
+        const float at = speed * static_cast<float>(when);
         if (GroundAt(seen, offset + at) == Ground::Pool && clearOfBarriers(at)) return {true, at, true};
+    }
     return {};
 }
 
@@ -299,15 +376,66 @@ std::optional<Autoplayer::Action> Autoplayer::Frame(Scene& scene, double clock, 
     _glancedLast = glanced;
     if (!glanced) _seen.push_back(std::move(seen));
     // Keep the newest sight that is old enough, and everything after it.
-    while (_seen.size() > 1 && _seen[1].time <= clock - kReaction + 1e-9) _seen.pop_front();
-    if (tapPending || _seen.front().time > clock - kReaction + 1e-9) return std::nullopt;
-    return Decide(_seen.front(), clock);
+    const double reaction = _pace.reaction;
+    while (_seen.size() > 1 && _seen[1].time <= clock - reaction + 1e-9) _seen.pop_front();
+    if (tapPending) return std::nullopt;
+    // An action on its way is made before anything new is decided.
+    if (_pending) {
+        if (clock + 1e-9 < _pending->due) return std::nullopt;
+        const Pending pending = *_pending;
+        _pending.reset();
+        return Emit(pending.action, clock, pending.sight);
+    }
+    if (_seen.front().time > clock - reaction + 1e-9) return std::nullopt;
+    const auto action = Decide(_seen.front(), clock);
+    if (!action) return std::nullopt;
+    const double late = _pace.spread > 0 ? std::uniform_real_distribution<double>(0, _pace.spread)(_random) : 0;
+    if (late <= 0) return Emit(*action, clock, _seen.front().time);
+    _pending = Pending{*action, clock + late, _seen.front().time};
+    return std::nullopt;
+}
+
+std::optional<Autoplayer::Action> Autoplayer::Emit(const Action& action, double clock, double sight) {
+    const bool press = action.kind != Action::Kind::Up;
+    if (press) _lastPress = clock;
+    if (press) StartJump(clock);
+    _lastAction = clock;
+    _made.push_back({clock, sight, press});
+    return action;
+}
+
+float Autoplayer::Lead(const Sight& seen, double clock) const {
+    // Aimed at the middle of the spread.
+    const float dt = static_cast<float>(clock - seen.time + _pace.spread / 2);
+    const float top = _jump.run;
+    if (seen.speed >= top || seen.inObleck) return seen.speed * dt;
+    // Slower than it runs, the character is getting back to speed (after a dive, a pool): the speed
+    // judged over the last looks is about what it was half their span ago.
+    const float lag = std::exp(-kRecovery * static_cast<float>(SpeedTrack::kWindow / 2));
+    const float now = top - (top - seen.speed) * lag;
+    return top * dt - (top - now) * (1 - std::exp(-kRecovery * dt)) / kRecovery;
+}
+
+void Autoplayer::StartJump(double clock) {
+    if (_hold != Hold::Jump && _hold != Hold::Snatch) return;
+    // Held in the air, the jump starts when the last one comes down.
+    _jumpStart = std::max(clock, _landBefore);
+    _landAt = _hold == Hold::Jump ? _jumpStart + _flight : -1e9;
+    _landed = false;
 }
 
 std::optional<Autoplayer::Action> Autoplayer::Press(double clock) {
+    _landBefore = _landAt;
+    StartJump(clock);
     _holding = true;
     _lastPress = _lastAction = clock;
     return Action{Action::Kind::Down, {}};
+}
+
+std::optional<Autoplayer::Action> Autoplayer::Tap(double clock) {
+    _plan = {};
+    _hold = Hold::Tap;
+    return Press(clock);
 }
 
 std::optional<Autoplayer::Action> Autoplayer::Release(double clock) {
@@ -317,9 +445,24 @@ std::optional<Autoplayer::Action> Autoplayer::Release(double clock) {
 }
 
 std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double clock) {
-    // A sight from before the last action cannot show its effect yet (a button still there after its tap).
-    if (seen.time <= _lastAction + 1e-9) return std::nullopt;
+    // What the hand does without waiting for the eyes: lets go of a tap, or at the top of a jump, as it
+    // has learnt how long the rise takes.
+    const double held = clock - _lastPress;
+    if (_holding && _hold == Hold::Tap) return held >= kTapHold - 1e-9 ? Release(clock) : std::nullopt;
+    if (_holding && _hold == Hold::Jump && clock - _jumpStart + _pace.spread / 2 >= _jump.rise) return Release(clock);
+    // A sight from before the last action cannot show its effect yet (a button still there after its tap);
+    // only tapping out of a pool goes on as a rhythm until the eyes see the character out.
+    if (seen.time <= _lastAction + 1e-9) {
+        if (!_holding && _hold == Hold::Tap && seen.inObleck && held >= kPressInterval - 1e-9) return Tap(clock);
+        return std::nullopt;
+    }
     if (seen.runner) {
+        // How long its own jumps fly, as it sees them come down.
+        if (_airborne && seen.onSurface && _hold == Hold::Jump && !_landed) {
+            const double flew = seen.time - _jumpStart;
+            if (flew > 0.5 * _jump.Flight() && flew < 1.5 * _jump.Flight()) _flight = 0.5 * (_flight + flew);
+            _landed = true;
+        }
         if (_airborne && seen.onSurface && seen.under == Ground::Pool)
             _solidUntil = seen.time + (_dived ? kHardAfterDive : kHardAfterFall);
         if (seen.onSurface) _dived = false;
@@ -336,6 +479,7 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
         const bool hold = *want == AutoplayTutorial::Want::Hold;
         if (hold == _holding || (hold && clock - _lastPress < kPressInterval - 1e-9)) return std::nullopt;
         _plan = {};
+        _hold = Hold::None;
         _holding = hold;
         _lastAction = clock;
         if (hold) _lastPress = clock;
@@ -354,18 +498,23 @@ std::optional<Autoplayer::Action> Autoplayer::Decide(const Sight& seen, double c
     if (!seen.runner) return std::nullopt;
     // Sinking in a pool: tap to climb, and press for the exit jump once near the top.
     if (seen.inObleck) {
-        _plan = {};
-        return Press(clock);
+        _landAt = -1e9;
+        return Tap(clock);
     }
-    if (!seen.onSurface) return std::nullopt;
-    return DecideRunning(seen, clock);
+    if (_hold == Hold::Tap) _hold = Hold::None;
+    if (seen.onSurface) return DecideRunning(seen, clock, 0);
+    // In a jump of its own it knows when it comes down, and plans the next take-off from there.
+    if (seen.obleckExitJump || _landAt < seen.time) return std::nullopt;
+    const float landing = seen.speed * static_cast<float>(_landAt - seen.time);
+    if (GroundAt(seen, landing) != Ground::Road) return std::nullopt;
+    return DecideRunning(seen, clock, landing);
 }
 
 std::optional<Autoplayer::Action> Autoplayer::DecideHeld(const Sight& seen, double clock) {
-    const double held = clock - _lastPress;
+    const double held = clock - std::max(_lastPress, _jumpStart);
     if (!seen.button.empty()) return Release(clock);
     if (_plan.snatch) {
-        const float run = seen.speed * static_cast<float>(clock - seen.time);
+        const float run = Lead(seen, clock);
         const float travelled = Horizontal(seen.position - _plan.from) + run - _plan.offset;
         const bool landed = seen.onSurface && seen.time > _lastPress + 0.3;
         if ((held >= kChargeTime && travelled >= _plan.diveAt) || held >= kLatestDive || landed) {
@@ -374,13 +523,10 @@ std::optional<Autoplayer::Action> Autoplayer::DecideHeld(const Sight& seen, doub
         }
         return std::nullopt;
     }
-    const bool falling = seen.runner && !seen.onSurface && seen.verticalSpeed < 0;
-    // An exit jump out of a pool is held until it is over, like a jump.
-    if (falling || held >= kLongestHold || (seen.inObleck && !seen.obleckExitJump)) return Release(clock);
-    return std::nullopt;
+    return held >= kLongestHold ? Release(clock) : std::nullopt;
 }
 
-bool Autoplayer::BarrierDue(const Sight& seen, float offset) {
+bool Autoplayer::BarrierDue(const Sight& seen, float offset) const {
     if (!seen.barrier) return false;
     // Take off so that the barrier's middle passes under the middle of the high part of the jump.
     const auto [from, to] = OverWindow(seen.barrier->top, std::max(seen.speed, 1.0f));
@@ -388,10 +534,21 @@ bool Autoplayer::BarrierDue(const Sight& seen, float offset) {
     return middle <= 0.5f * (from + to);
 }
 
-std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& seen, double clock) {
-    const float offset = seen.speed * static_cast<float>(clock - seen.time);
+float Autoplayer::SpeedBy(const Sight& seen, double clock) const {
+    const float top = _jump.run;
+    if (seen.speed >= top || seen.inObleck) return seen.speed;
+    const float dt = static_cast<float>(clock - seen.time + _pace.spread / 2);
+    const float now = top - (top - seen.speed) * std::exp(-kRecovery * static_cast<float>(SpeedTrack::kWindow / 2));
+    return top - (top - now) * std::exp(-kRecovery * dt);
+}
+
+std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& sight, double clock, float landing) {
+    const float offset = Lead(sight, clock);
+    // A jump taken now flies at the speed the character will have by then (back to speed after a dive).
+    Sight seen = sight;
+    seen.speed = SpeedBy(sight, clock);
     bool jump = false;
-    if (seen.under == Ground::Pool) {
+    if (seen.under == Ground::Pool && landing <= 0) {
         // On hard goo: run off it if it ends in road while still hard, else jump before it softens.
         const double hardFor = _solidUntil - clock;
         float end = offset;
@@ -400,18 +557,33 @@ std::optional<Autoplayer::Action> Autoplayer::DecideRunning(const Sight& seen, d
                              end - offset <= static_cast<float>(hardFor) * seen.speed + kSoftRunOff;
         jump = (!runsOff && hardFor <= 0.2) || BarrierDue(seen, offset);
     } else {
+        // Only what lies past the landing of a jump in the air is still to come.
         std::optional<float> hazard;
-        for (int i = 0; i < kProbes && !hazard; ++i)
-            if (seen.ground[static_cast<std::size_t>(i)] != Ground::Road)
-                hazard = kProbeSpacing * static_cast<float>(i + 1);
-        jump = (hazard && *hazard <= kJumpAt) || BarrierDue(seen, offset);
+        for (int i = 0; i < kProbes && !hazard; ++i) {
+            const float at = kProbeSpacing * static_cast<float>(i + 1);
+            if (at > landing && seen.ground[static_cast<std::size_t>(i)] != Ground::Road) hazard = at;
+        }
+        const bool barrierAhead = seen.barrier && seen.barrier->near > landing;
+        // Over a gap or a pool that a jump clears, take off so that it clears it by as much at both ends.
+        float before = kJumpAt;
+        if (seen.edge && seen.edgeEnd) {
+            const float length = seen.speed * static_cast<float>(_flight);
+            const float gap = *seen.edgeEnd - *seen.edge;
+            if (gap < length) before = std::clamp(0.5f * (length - gap) + kTakeOffRoom, kLeastBefore, kMostBefore);
+        }
+        if (seen.edge && *seen.edge > landing) hazard = *seen.edge;
+        jump = (hazard && *hazard - offset <= before) || (barrierAhead && BarrierDue(seen, offset));
         // A pane is burst by jumping through it, when the jump comes down on road.
-        if (!jump && seen.pane && *seen.pane <= kPaneJumpAt) jump = PlanJump(seen, offset).safe && !PlanJump(seen, offset).snatch;
+        if (!jump && seen.pane && *seen.pane > landing && *seen.pane - offset <= kPaneJumpAt) {
+            const Plan plan = PlanJump(seen, offset);
+            jump = plan.safe && !plan.snatch;
+        }
     }
     if (!jump) return std::nullopt;
     _plan = PlanJump(seen, offset);
     _plan.from = seen.position;
     _plan.offset = offset;
+    _hold = _plan.snatch ? Hold::Snatch : Hold::Jump;
     return Press(clock);
 }
 

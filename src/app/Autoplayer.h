@@ -1,8 +1,11 @@
 // The built-in player of --autoplay: presses the one pointer as a person would, through the same input
 // path. It sees only the screens' buttons, the character's public state (IsOnSurface, VerticalSpeed,
-// IsInObleck, IsObleckExitJump) and what ray casts within 15 units ahead of the character show; every
-// press rests on a sight at least 0.1 s old, and it presses at most 10 times a second. Game asks it once
-// a frame, before the scene's frame, what to do.
+// IsInObleck, IsObleckExitJump), the jump's tuning (as a player learns it) and what ray and sphere casts
+// show within 15 units of the character, stopped by anything solid; every press rests on a sight at
+// least its reaction time (0.1 s or more) old, and it presses at most 10 times a second. Paced as a
+// person (--reaction), each action also comes a random part of a tenth of a second later than it was
+// meant to, and the plans aim at the middle of that spread. Game asks it once a frame, before the
+// scene's frame, what to do.
 #pragma once
 
 #include <array>
@@ -12,8 +15,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AutoplayTutorial.h"
 #include "app/GroundMemory.h"
@@ -31,10 +36,42 @@ public:
     static constexpr double kReaction = 0.1;       // a press rests on what was seen this long ago or earlier
     static constexpr double kPressInterval = 0.1;  // at most 10 presses a second
     static constexpr float kReach = 15;            // nothing farther from the character is looked at
-    static constexpr int kProbes = 30;             // ground probes ahead, kProbeSpacing apart
+    static constexpr int kProbes = 29;             // ground probes ahead, kProbeSpacing apart
     static constexpr float kProbeSpacing = 0.5f;
     static constexpr std::size_t kButtonCount = 3;  // start, next, restart
     static constexpr double kEnjoyWin = 1.5;  // a won level is watched this long before NEXT
+    static constexpr double kHumanSpread = 0.1;  // --reaction: each action up to this much late
+
+    // How the player is paced: the age of the sights it acts on, and how late each action may come
+    // beyond what it meant (drawn uniformly from the seed, once per action).
+    struct Pace {
+        double reaction = kReaction;
+        double spread = 0;
+        std::uint64_t seed = 1;
+    };
+
+    // What a player knows of its own moves: how high a jump rises and in what time, how fast it falls,
+    // and how fast the character runs.
+    struct JumpModel {
+        float height = 0;
+        float rise = 0;
+        float gravity = 9.81f;
+        float run = 0;  // the speed it runs at along the road
+        // Ground to ground on the flat.
+        double Flight() const;
+        // GameData's tuning.
+        static JumpModel FromGameData();
+    };
+
+    // An action as it was made: when, and the time of the sight it rests on.
+    struct Made {
+        double clock = 0;
+        double sight = 0;
+        bool press = false;  // a press (a tap, or the pointer down), else a release
+    };
+
+    Autoplayer();
+    explicit Autoplayer(Pace pace);
 
     using Ground = GroundMemory::Ground;
 
@@ -74,6 +111,9 @@ public:
         Ground under = Ground::Road;
         // Ground under the path ahead at (i + 1) * kProbeSpacing from the character.
         std::array<Ground, kProbes> ground{};
+        // Where the road first stops ahead, more closely than the probes, and where it comes back.
+        std::optional<float> edge;
+        std::optional<float> edgeEnd;
         std::optional<Barrier> barrier;
         std::optional<float> pane;     // how far ahead a glass pane stands
         AutoplayTutorial::Sight tutorial;  // the tutorial line and whether the world stands still
@@ -95,6 +135,9 @@ public:
     std::optional<Action> Decide(const Sight& seen, double clock);
 
     bool Holding() const { return _holding; }
+    const Pace& GetPace() const { return _pace; }
+    // Every action so far, in order.
+    const std::vector<Made>& Actions() const { return _made; }
 
 private:
     // How a held jump is to end: let go at the top, or dive once it has carried this far.
@@ -110,19 +153,27 @@ private:
     // what is under it, and says so in glanced (such a sight is not kept).
     Sight LookAt(Scene& scene, double clock, bool mayGlance, bool& glanced);
     // Nothing in this sight is close enough to be acted on within the next couple of looks.
-    static bool Quiet(const Sight& seen);
+    bool Quiet(const Sight& seen) const;
 
     std::optional<Action> Press(double clock);
+    std::optional<Action> Tap(double clock);  // a press to climb out of a pool
     std::optional<Action> Release(double clock);
+    // The action leaves the hand now: what was noted at its decision moves to this moment.
+    std::optional<Action> Emit(const Action& action, double clock, double sight);
     std::optional<Action> DecideHeld(const Sight& seen, double clock);
-    std::optional<Action> DecideRunning(const Sight& seen, double clock);
+    // On the ground (landing 0), or in a jump that comes down this far ahead of the sight.
+    std::optional<Action> DecideRunning(const Sight& seen, double clock, float landing);
     // Where a jump taken now should come down, from the ground ahead of the sight; offset is how far
     // the character has run since.
-    static Plan PlanJump(const Sight& seen, float offset);
+    Plan PlanJump(const Sight& seen, float offset) const;
     static Ground GroundAt(const Sight& seen, float distance);
     // Where along a jump at this speed the body is above a barrier reaching top: from, to after take-off.
-    static std::pair<float, float> OverWindow(float top, float speed);
-    static bool BarrierDue(const Sight& seen, float offset);
+    std::pair<float, float> OverWindow(float top, float speed) const;
+    bool BarrierDue(const Sight& seen, float offset) const;
+    // How far the character runs from the sight until an action decided now takes effect.
+    float Lead(const Sight& seen, double clock) const;
+    // How fast the character runs when an action decided now takes effect.
+    float SpeedBy(const Sight& seen, double clock) const;
 
     // The screens' buttons once found: the screens live as long as the game, so a name is looked up once.
     std::array<Ref<Button>, kButtonCount> _buttons;
@@ -138,11 +189,31 @@ private:
     Ref<PlayerLifecycle> _runner;  // the character of the level being played
     Ref<PlayerPhysics> _body;      // and its body
     Plan _plan;
+    double _jumpStart = -1e9;  // when the jump of the last press started
+    double _landAt = -1e9;     // when that jump comes down, when it is a plain one
+    double _landBefore = -1e9; // and the one before it
+    // The jump of a press starts now, or when the one in the air comes down: when it comes down.
+    void StartJump(double clock);
+    // What the press being held is for: how it ends.
+    enum class Hold { None, Jump, Snatch, Tap } _hold = Hold::None;
     bool _dived = false;           // the jump in the air ended in a dive
     bool _airborne = false;        // the last sight acted on showed the character off the ground
     double _solidUntil = -1e9;     // when the goo under the character goes soft again, as learnt by playing
     SpeedTrack _track;
     GroundMemory _ground;
+    Pace _pace;
+    std::mt19937_64 _random;
+    JumpModel _jump;
+    double _flight = 0;    // of a plain jump, ground to ground: from the model, then as seen
+    bool _landed = true;   // the last plain jump was seen coming down
+    // An action decided and on its way: it is made at due.
+    struct Pending {
+        Action action;
+        double due = 0;
+        double sight = 0;
+    };
+    std::optional<Pending> _pending;
+    std::vector<Made> _made;
 };
 
 }  // namespace oob

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/GameTypes.h"
+#include "app/OutputPaths.h"
 #include "game/LevelManager.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -23,6 +24,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -40,11 +42,8 @@ constexpr long kDefaultHeadlessFrames = 600;
 constexpr long kMaxHeadlessLevelFrames = 60 * 60 * 10;
 constexpr long kStepsPerHash = 50;
 // A benchmark whose replay no longer ends its level (changed content) still stops this long after the last
-// press.
-constexpr long kBenchmarkTailFrames = 60 * 10;
-
-// Fonts with many scripts run to a few tens of MiB.
-constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
+// press; a level may well end in more than ten seconds of road after its last jump.
+constexpr long kBenchmarkTailFrames = 60 * 20;
 
 // A name from an input script goes into the log as it stands only when it is short.
 std::string ShortName(const std::string& name) {
@@ -63,6 +62,9 @@ std::filesystem::path ExecutableDir() {
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {
+#ifdef OOBLECK_WEB_CONTENT
+    return OOBLECK_WEB_CONTENT;
+#endif
     std::error_code ec;
     const auto exeDir = std::filesystem::weakly_canonical(ExecutableDir(), ec);
     const auto buildDir = std::filesystem::weakly_canonical(OOBLECK_BUILD_DIR, ec);
@@ -102,13 +104,18 @@ Game::~Game() {
     Store::SetCurrent(nullptr);
 }
 
-bool Game::Start(const Options& given, std::ostream& err) {
-    _options = given;
+Options Game::RunOptions(const Options& given) {
+    Options options = given;
     // A benchmark is the replay of one level, from the fresh progress it was recorded with.
-    if (_options.benchmark) {
-        _options.level = _options.benchmarkLevel;
-        _options.levels = 1;
+    if (options.benchmark) {
+        options.level = options.benchmarkLevel;
+        options.levels = 1;
     }
+    return options;
+}
+
+bool Game::Start(const Options& given, std::ostream& err) {
+    _options = RunOptions(given);
     const Options& options = _options;
     _err = &err;
     std::string error;
@@ -125,7 +132,7 @@ bool Game::Start(const Options& given, std::ostream& err) {
 
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::string notice;
-    _store = options.benchmark ? Store::OpenInMemory()
+    _store = options.benchmark || options.memoryStore ? Store::OpenInMemory()
                                : Store::OpenForPlay(dataDir / "progress.sqlite", &error, &notice);
     if (!_store) {
         err << "oobleck: " << error << "\n";
@@ -134,6 +141,8 @@ bool Game::Start(const Options& given, std::ostream& err) {
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
     Store::SetCurrent(_store.get());
     _settingsFile = dataDir / Settings::kFileName;
+    // A run killed while it saved the settings left its temporary file; the outputs' go when they open.
+    OutputFile::RemoveStaleTemporaries(_settingsFile);
     notice.clear();
     _settings = Settings::Load(_settingsFile, &notice);
     if (!notice.empty()) err << "oobleck: " << notice << "\n";
@@ -166,12 +175,17 @@ bool Game::Start(const Options& given, std::ostream& err) {
     RegisterGameTypes(_registry);
     _content = std::make_unique<Content>(root, _registry);
     Content::SetCurrent(_content.get());
+    if (const ContentErrors errors = _content->CheckRequiredFiles(false); !errors.empty()) {
+        err << FormatErrors(errors);
+        return false;
+    }
 
     if (ContentErrors errors; !PhysicsSettings::LoadProject(*_content, errors)) {
         err << FormatErrors(errors);
         return false;
     }
     _scene = std::make_unique<Scene>(options.seed);
+    if (options.reaction >= 0) _autoplayer = Autoplayer({options.reaction, Autoplayer::kHumanSpread, options.seed});
     // A run that never draws has no GL context: its kernels run on their C++ twins. A drawing run gets
     // its device once the window has made the context (RunWindowed).
     if (options.headless && options.screenshotFile.empty()) {
@@ -226,8 +240,11 @@ bool Game::Start(const Options& given, std::ostream& err) {
     }
 
     _frameLimit = FrameLimit(options);
-    if (options.benchmark && options.frames < 0 && options.seconds < 0)
-        _frameLimit = (_script.empty() ? 0 : _script.back().frame) + kBenchmarkTailFrames;
+    if (options.benchmark && options.frames < 0 && options.seconds < 0) {
+        // Saturated: a replay may name any frame up to the largest.
+        const long last = _script.empty() ? 0 : _script.back().frame;
+        _frameLimit = last > LONG_MAX - kBenchmarkTailFrames ? LONG_MAX : last + kBenchmarkTailFrames;
+    }
     if (_frameLimit < 0 && options.headless && options.levels > 0 && options.frames < 0 && options.seconds < 0)
         _levelFrameLimit = kMaxHeadlessLevelFrames;
     // After the physics world's own step, so the hash sees where this step left the bodies.
@@ -245,8 +262,14 @@ bool Game::Start(const Options& given, std::ostream& err) {
 }
 
 bool Game::ReadReplay(const std::filesystem::path& root, std::ostream& err) {
-    _replayLevel =
-        LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate->Path();
+    const auto& level = LevelManager::Default().Levels[static_cast<std::size_t>(_options.level)].LevelTemplate;
+    // Legal content (the level manager keeps its level), but there is nothing to play.
+    if (!level) {
+        err << "oobleck: --benchmark " << _options.level << ": entry " << _options.level << " of the level list of "
+            << _content->Display(_options.scene) << " has no LevelTemplate, so it has no replay\n";
+        return false;
+    }
+    _replayLevel = level->Path();
     const std::filesystem::path file = root / ReplayPath(_replayLevel);
     std::string error;
     auto script = ReadInputScript(file.string(), error);
@@ -264,10 +287,13 @@ void Game::TraceStepHash() {
     Trace::Emit("step_hash", {{"hash", fmt::format("{:016x}", _scene->HashState())}});
 }
 
-bool Game::CheckArguments(const Options& options, std::ostream& err) {
+bool Game::CheckArguments(const Options& given, std::ostream& err) {
+    const Options options = RunOptions(given);
     const std::filesystem::path root = ContentRoot(options);
-    if (!std::filesystem::is_directory(root)) {
-        err << "oobleck: " << root.string() << ": no content directory there\n";
+    std::error_code unreadable;
+    if (!std::filesystem::is_directory(root, unreadable)) {
+        err << "oobleck: " << root.string() << ": "
+            << (unreadable ? unreadable.message() : std::string("no content directory there")) << "\n";
         return false;
     }
     std::vector<std::string> problems;
@@ -276,20 +302,29 @@ bool Game::CheckArguments(const Options& options, std::ostream& err) {
         problems.push_back(e + (ownScene ? " (--scene)" : " (the scene)"));
     }
     if (!options.fontFile.empty()) {
-        std::string e = CheckInputFile(options.fontFile, {kMaxFontBytes, false});
-        if (e.empty() && !Font::FromFile(options.fontFile, &e))
-            e = e.empty() ? options.fontFile + ": not a font" : e;
+        std::string e;
+        if (!Font::FromFile(options.fontFile, &e)) e = e.empty() ? options.fontFile + ": not a font" : e;
         if (!e.empty()) problems.push_back(e + " (--font)");
     }
     const std::pair<const std::string*, const char*> outputs[] = {{&options.traceFile, "--trace"},
                                                                   {&options.recordFile, "--record"},
                                                                   {&options.screenshotFile, "--screenshot"},
+                                                                  {&options.textMaskFile, "--text-mask"},
                                                                   {&options.audioOut, "--audio-out"}};
+    RunFiles files{{},
+                   {{root / options.scene, ownScene ? "--scene" : "the scene"}},
+                   options.dataDir.empty() ? DefaultDataDir() : options.dataDir,
+                   root};
+    if (!options.inputFile.empty()) files.inputs.push_back({options.inputFile, "--input"});
+    if (!options.fontFile.empty()) files.inputs.push_back({options.fontFile, "--font"});
     for (const auto& [file, option] : outputs) {
         if (file->empty()) continue;
         if (std::string e = OutputFile::Check(*file); !e.empty())
             problems.push_back(fmt::format("{} ({})", e, option));
+        else
+            files.outputs.push_back({*file, option});
     }
+    for (std::string& problem : CheckOutputPaths(files)) problems.push_back(std::move(problem));
     // Offscreen and headless frames are 1/60 s, so the end of a bounded run is known in advance.
     const long limit = FrameLimit(options);
     const bool fixedFrames = options.headless || !options.screenshotFile.empty();
@@ -362,6 +397,14 @@ void Game::ApplyScriptedInput(long frame) {
     while (_nextScripted < _script.size() && _script[_nextScripted].frame <= frame) {
         Push(_script[_nextScripted++]);
     }
+}
+
+void Game::ReplaceScript(std::vector<InputEvent> script) {
+    _script = std::move(script);
+    const long frame = _scene->GetTime().frameCount;
+    _nextScripted = static_cast<std::size_t>(
+        std::find_if(_script.begin(), _script.end(), [&](const InputEvent& e) { return e.frame > frame; }) -
+        _script.begin());
 }
 
 void Game::Autoplay() {

@@ -36,6 +36,10 @@ public:
     // Null with the message written to err (and exitCode set) when it cannot start. With --watch, err
     // also gets the errors of bad saves, so it must outlive the game.
     static std::unique_ptr<Game> Create(const Options& options, std::ostream& err, int& exitCode);
+    // Files named on the command line and --at, each problem on err; false if there was any. Create
+    // checks them too; a run that starts threads checks them first, so that no thread opens a file
+    // that would be refused.
+    static bool CheckArguments(const Options& given, std::ostream& err);
     ~Game();
 
     Scene& GetScene() { return *_scene; }
@@ -48,6 +52,9 @@ public:
 
     // One frame of the given real length: scripted input due now, autoplay, the scene, the audio clock.
     void Frame(double realFrameTime);
+    // The scripted input from the next frame on; what the new script holds for frames already played is
+    // not played.
+    void ReplaceScript(std::vector<InputEvent> script);
     // A frame limit, a time limit or the autoplay level count was reached.
     bool ShouldStop() const;
 
@@ -58,6 +65,7 @@ public:
     int CloseOutputs(std::ostream& err);
 
     int Won() const { return _won; }
+    const Autoplayer& GetAutoplayer() const { return _autoplayer; }
 
     // The M key: all sound off or on again, written to the settings file at once (a failed write is
     // logged; the game goes on).
@@ -76,8 +84,8 @@ public:
 private:
     Game() = default;
     bool Start(const Options& options, std::ostream& err);
-    // Files named on the command line and --at, each problem on err; false if there was any.
-    static bool CheckArguments(const Options& options, std::ostream& err);
+    // The options as the run uses them: a benchmark plays one level.
+    static Options RunOptions(const Options& given);
     // Frames of a headless or offscreen run, -1 when only the window's close ends it.
     static long FrameLimit(const Options& options);
     static std::filesystem::path ContentRoot(const Options& options);

@@ -1,11 +1,11 @@
 #include "app/GameTypes.h"
 
+#include "app/LevelCheck.h"
 #include "audio/SoundHolder.h"
 #include "audio/SoundtrackPlayer.h"
 #include "game/Analytics.h"
 #include "game/CameraSystem.h"
 #include "game/GameData.h"
-#include "game/LevelCheck.h"
 #include "game/LevelManager.h"
 #include "game/ScriptableInitializer.h"
 #include "game/UIManager.h"

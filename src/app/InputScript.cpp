@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include "platform/content/JsonFile.h"
 #include "platform/core/InputFile.h"
 
 #include <fmt/format.h>
@@ -29,11 +30,17 @@ bool OnlyKeys(const json& line, std::initializer_list<std::string_view> allowed,
 }
 
 std::optional<InputEvent> ParseLine(const std::string& text, std::string& message) {
-    const json line = json::parse(text, nullptr, false);
-    if (line.is_discarded() || !line.is_object()) {
-        message = "expected a JSON object";
+    // The content files' parser, so a key given twice is refused here as it is there, not resolved
+    // quietly to its last value. A line is flat: two levels are all it may nest.
+    ContentErrors errors;
+    const std::optional<json> parsed = ParseContentJson(text, "", errors, 2);
+    if (!parsed) {
+        const bool twice = !errors.empty() && !errors.front().pointer.empty();
+        message = twice ? errors.front().message : "expected a JSON object";
+        if (message.size() > 80) message = message.substr(0, 76) + "...\"";
         return std::nullopt;
     }
+    const json& line = *parsed;
     InputEvent event;
     const auto frame = line.find("frame");
     const bool inRange = frame != line.end() && frame->is_number_integer() &&

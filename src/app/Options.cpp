@@ -1,5 +1,8 @@
 #include "app/Options.h"
 
+#include "app/Autoplayer.h"
+#include "platform/core/Platform.h"
+
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +16,8 @@
 namespace oob {
 namespace {
 
+// Slower than this, nobody plays a runner.
+constexpr double kMaxReaction = 2.0;
 // Long enough for any run, short enough that frames counted from it fit.
 constexpr double kMaxSeconds = 1e9;
 
@@ -50,6 +55,11 @@ double ParseSeconds(const std::string& option, const std::string& text) {
     return value;
 }
 
+// The help of an option that the browser build leaves out says so there.
+std::string NotInBrowser(std::string help) {
+    return kBrowserBuild ? help + " (not in the browser build)" : help;
+}
+
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
@@ -78,6 +88,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--record", o.recordFile, "write this run's pointer input (JSON Lines)");
     app.add_option("--trace", o.traceFile, "write what happened (JSON Lines)");
     app.add_flag("--autoplay", o.autoplay, "the built-in player presses the buttons and plays");
+    number("--reaction", "S",
+           "with --autoplay: act on what was seen S seconds ago (0.1 or more), each action up to a further "
+           "0.1 s late at random (from --seed), as a person plays",
+           [&o](const std::string& name, const std::string& v) {
+               o.reaction = ParseSeconds(name, v);
+               if (o.reaction < Autoplayer::kReaction || o.reaction > kMaxReaction)
+                   throw CLI::ValidationError(name, fmt::format("{} is out of range: expected seconds from {} to {}",
+                                                                Shown(v), Autoplayer::kReaction, kMaxReaction));
+           });
     number("--levels", "N", "with --autoplay: stop after this many levels ended",
            [&o](const std::string& name, const std::string& v) {
                o.levels = ParseInteger<int>(name, v, 1, INT_MAX);
@@ -87,16 +106,18 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                o.level = ParseInteger<int>(name, v, 0, INT_MAX);
            });
     app.add_option("--screenshot", o.screenshotFile, "write the frame drawn at --at seconds as PNG");
+    app.add_option("--text-mask", o.textMaskFile,
+                   "with --screenshot: also write where that picture's letters are, white on black (PNG)");
     number("--at", "S", "time of the screenshot, seconds",
            [&o](const std::string& name, const std::string& v) { o.screenshotAt = ParseSeconds(name, v); });
-    app.add_option("--audio-out", o.audioOut, "also render the mixed sound into this WAV file");
+    app.add_option("--audio-out", o.audioOut, NotInBrowser("also render the mixed sound into this WAV file"));
     app.add_option("--font", o.fontFile, "TrueType font of the interface (default DejaVu Sans Bold)");
     app.add_flag("--fps", o.fps, "show a frame-time counter");
     app.add_flag("--profile", o.profile, "print frame-time percentiles at exit");
     app.add_flag("--no-shadows", o.noShadows, "draw without the sun's shadow (slow machines, comparisons)");
     app.add_option("--compute", o.compute, "force the fluid kernel's backend: cpu, or gl (needs GL 4.3)")
         ->check(CLI::IsMember({"cpu", "gl"}));
-    app.add_flag("--check", o.check, "validate the content and exit");
+    app.add_flag("--check", o.check, NotInBrowser("validate the content and exit"));
     number("--hitch", "FRAME:SECONDS", "headless: make that one frame (1 is the first) last SECONDS",
            [&o](const std::string& name, const std::string& v) {
                const auto colon = v.find(':');
@@ -117,8 +138,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
         ->type_name("[LEVEL]")
         ->expected(0, 1);
     app.add_flag("--watch", o.watch,
-                 "rebuild the level whenever a file under the content folder is saved; a bad save is shown "
-                 "on screen and on stderr, and the level stays as it was");
+                 NotInBrowser("rebuild the level whenever a file under the content folder is saved; a bad save "
+                              "is shown on screen and on stderr, and the level stays as it was"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -129,6 +150,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
         return 2;
     }
     std::string conflict;
+    // The browser build can watch no files, run no shader validator and render no sound into a file.
+    if (kBrowserBuild) {
+        const std::pair<bool, const char*> missing[] = {
+            {o.check, "--check"}, {o.watch, "--watch"}, {!o.audioOut.empty(), "--audio-out"}};
+        for (const auto& [given, name] : missing)
+            if (given) conflict = fmt::format("{} is not in the browser build: use the desktop build for it", name);
+    }
+    if (o.reaction >= 0 && !o.autoplay) conflict = "--reaction paces the autoplayer: it needs --autoplay";
     if (o.hitchFrame >= 0 && !o.headless)
         conflict = "--hitch needs --headless: only headless frames have a fixed length";
     if (o.benchmark) {
@@ -143,6 +172,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& o, s
                     "--benchmark plays a stored replay in a window: it does not go with {}", name);
         }
     }
+    if (!o.textMaskFile.empty() && o.screenshotFile.empty())
+        conflict = "--text-mask marks the letters of a screenshot: it needs --screenshot";
     if (!conflict.empty()) {
         err << "oobleck: " << conflict << "\n";
         return 2;

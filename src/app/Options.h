@@ -20,10 +20,12 @@ struct Options {
     std::string recordFile;
     std::string traceFile;
     bool autoplay = false;
+    double reaction = -1;  // --reaction: the autoplayer paced as a person; -1: its own quick pace
     int levels = -1;
     int level = -1;  // -1: the level the store says; else this entry of the level list first
     std::string screenshotFile;
     double screenshotAt = 0;
+    std::string textMaskFile;  // with the screenshot: where its letters are, white on black
     std::string audioOut;
     std::string fontFile;  // empty: DejaVu Sans Bold from the system's fonts
     bool fps = false;
@@ -38,6 +40,9 @@ struct Options {
     // Plays entry benchmarkLevel's stored replay in a window, unpaced, and reports frame times.
     bool benchmark = false;
     int benchmarkLevel = 0;
+    // Not on the command line: the progress lives in memory, fresh, and nothing reaches the disk (a
+    // benchmark, and tools that fork one run into many).
+    bool memoryStore = false;
 };
 
 // Returns the exit code when the program should stop now (help: 0, bad arguments: 2).

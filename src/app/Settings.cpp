@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/core/OutputFile.h"
 
 namespace oob {
@@ -34,17 +34,11 @@ fs::path AsideName(const fs::path& file) {
 
 // Why the file cannot be used, or empty; the values read go into muted.
 std::string Read(const fs::path& file, json& document, bool& muted) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) return fmt::format("{}: {}", file.string(), ec.message());
-    if (size > kMaxBytes)
-        return fmt::format("{}: {} bytes, more than a settings file holds", file.string(), size);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return fmt::format("{}: cannot be read", file.string());
+    std::string error;
+    const std::optional<std::string> text = ReadInputFile(file, error, {kMaxBytes});
+    if (!text) return error;
     ContentErrors errors;
-    auto parsed = ParseContentJson(text.str(), file.string(), errors, 8);
+    auto parsed = ParseContentJson(*text, file.string(), errors, 8);
     if (!parsed) return errors.empty() ? file.string() + ": not JSON" : errors.front().ToString();
     if (const auto it = parsed->find("muted"); it != parsed->end()) {
         if (!it->is_boolean())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -46,10 +47,13 @@ WindowOptions WindowOptionsFor(const Options& options);
 // Touches nothing the game reads, so it may run while Game::Create does.
 WindowStart OpenWindowStart(const Options& options);
 
-// Returns the exit code; the summary line is printed by the caller. Windows on a display are paced
-// to its refresh rate where the swap does not wait, except under --profile and --benchmark.
-int RunWindowed(Game& game, WindowStart start, std::chrono::steady_clock::time_point launched,
-                std::ostream& err, FrameReport* report = nullptr);
+// Runs the game's frames in the window through the platform's frame loop, then closes the window and
+// calls `after` with the run's exit code and what it measured; its result is the program's exit code.
+// On the desktop that happens before this returns; in the browser this returns to the page at once and
+// the page's animation frames run the rest. Windows on a display are paced to its refresh rate where the
+// swap does not wait, except under --profile and --benchmark.
+int RunWindowed(std::shared_ptr<Game> game, WindowStart start, std::chrono::steady_clock::time_point launched,
+                std::ostream& err, std::function<int(int exitCode, const FrameReport& report)> after);
 
 // The process's peak resident set so far.
 double PeakRssMegabytes();

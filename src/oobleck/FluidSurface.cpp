@@ -1,5 +1,7 @@
 #include "oobleck/FluidSurface.h"
 
+#include <glm/common.hpp>
+
 #include "oobleck/FluidSurfaceMesh.h"
 #include "oobleck/OobleckSimulation.h"
 #include "platform/compute/ComputeDevice.h"
@@ -137,14 +139,18 @@ void FluidSurface::RemoveContactPoint() {
     });
 }
 
+glm::vec4 FluidSurface::SolidColour(glm::vec4 liquid) {
+    return {glm::mix(glm::vec3(liquid), glm::vec3(1), kCrust), liquid.w};
+}
+
 void FluidSurface::ColorSolidAnimation(float duration) {
     _colorTween.Kill();
-    const glm::vec4 dark = _defaultColor / 2.0f;
-    _material->SetColor("_BaseColor", dark);
+    const glm::vec4 solid = SolidColour(_defaultColor);
+    _material->SetColor("_BaseColor", solid);
     std::weak_ptr<oob::Material> material = _material;
     _colorTween = GetScene()
                       .GetTweens()
-                      .Value<glm::vec4>(this, dark, _defaultColor, duration,
+                      .Value<glm::vec4>(this, solid, _defaultColor, duration,
                                         [material](const glm::vec4& c) {
                                             if (auto m = material.lock()) m->SetColor("_BaseColor", c);
                                         })

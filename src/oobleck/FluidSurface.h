@@ -1,6 +1,6 @@
 // The surface of an oobleck pool: the pool's first child, whose local unit cube is the fluid box. It
 // draws the box as a mesh whose top is a grid of points that the compute kernel "Calculate" moves every
-// frame while a contact point exists, and owns the pool's material copy (solid darkening, rim). The
+// frame while a contact point exists, and owns the pool's material copy (solid crust, rim). The
 // pool calls AddContactPoint, RemoveContactPoint and ColorSolidAnimation; the player reads Top().
 #pragma once
 
@@ -60,9 +60,13 @@ public:
     void AddContactPoint(SceneObject& point);
     // Fade the waves over 3 s, keeping the point where the body left it, then destroy it.
     void RemoveContactPoint();
-    // Darkens the fluid to half its colour and brings it back over duration. A new landing kills the
-    // previous darkening first, so a pool that has turned liquid never shows the dark of an earlier one.
+    // Turns the fluid to its solid crust (SolidColour) and brings it back over duration. A new landing
+    // kills the previous fade first, so a pool that has turned liquid never shows an earlier crust.
     void ColorSolidAnimation(float duration);
+    // A solid pool's colour: the goo paled most of the way to white, a crust that reads as firm ground,
+    // never as a dark hole. Opacity is kept.
+    static glm::vec4 SolidColour(glm::vec4 liquid);
+    static constexpr float kCrust = 0.8f;
 
     // This pool's own copy of the renderer's material ("_BaseColor", "_RimColor", "_RimMin").
     oob::Material* Material() const { return _material.get(); }

@@ -77,7 +77,7 @@ public:
         n.InScene<UIManager>();
     }
 
-    // For tests and the trace: the state the Part names.
+    // The controller's own state, for tests and the trace.
     bool IsUpdateActive() const { return _isUpdateActive; }
     bool MirroredJump() const { return _mirroredJump; }
     int DashAnimId() const { return _dashAnimId; }

@@ -12,7 +12,8 @@ public:
     static constexpr const char* KEY = "PlayerMoney";
 
     static int GetMoney();
-    // Saturates at the 32-bit limits rather than wrapping round to a negative balance.
+    // Saturates at the 32-bit limits rather than wrapping round to a negative balance. Both are
+    // changes made in the store, so two games on one data dir keep each other's coins.
     static void AddMoney(int value);
     // False, and nothing changes, when the balance would go negative.
     static bool SpendMoney(int value);
@@ -20,7 +21,7 @@ public:
     static Event<> onMoneyChanged;
 
 private:
-    static void Store(std::int64_t balance);
+    static bool Change(std::int64_t delta);
 };
 
 }  // namespace oob

@@ -50,6 +50,8 @@ void ProcessPanel::SetTutorialText(const std::string& tutorialText) {
         .SetMode(TimeMode::Real)
         .OnComplete([this, label, text, setScale, tutorialText, &tweens] {
             text->SetText(tutorialText);
+            // The pop-in overshoots; the text is fitted to the screen at its largest.
+            text->largestScale = LargestValue(Ease::OutElastic);
             Trace::Emit("tutorial_text", {{"text", tutorialText}});
             tweens.Value<glm::vec3>(label, label->LocalScale(), glm::vec3(1), 4.0f, setScale)
                 .SetTarget(this)

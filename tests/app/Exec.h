@@ -31,12 +31,12 @@ inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline Run RunGame(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "",
-                   int timeoutSeconds = 60) {
+// `program` runs in place of the game's executable (a copy another user can reach).
+inline Run RunProgram(const std::string& program, const std::string& args, const TempDir& dir,
+                      const std::string& shellPrefix = "", int timeoutSeconds = 60) {
     const std::string errFile = dir / "stderr.txt";
-    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " +
-                                std::string(OOBLECK_EXE) + " " + args + " 2>" +
-                                errFile + " </dev/null";
+    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " + program +
+                                " " + args + " 2>" + errFile + " </dev/null";
     Run run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -45,6 +45,11 @@ inline Run RunGame(const std::string& args, const TempDir& dir, const std::strin
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.err = ReadText(errFile);
     return run;
+}
+
+inline Run RunGame(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "",
+                   int timeoutSeconds = 60) {
+    return RunProgram(OOBLECK_EXE, args, dir, shellPrefix, timeoutSeconds);
 }
 
 // How often `needle` occurs in `text`.

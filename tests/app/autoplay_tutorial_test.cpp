@@ -78,7 +78,8 @@ TEST(AutoplayTutorial, ALookReadsTheLineOnceItHasGrownAndCountsHowLongTheCharact
     EXPECT_EQ(tutorial.Look(scene, 0.0, glm::vec3(0)).prompt, "") << "still shrunk for the swap";
     line.SetLocalScale(glm::vec3(0.8f));
     EXPECT_EQ(tutorial.Look(scene, 0.1, glm::vec3(0)).prompt, FirstTutorial::kJumpText);
-    EXPECT_NEAR(tutorial.Look(scene, 0.5, glm::vec3(0)).stillFor, 0.5, 1e-9);
+    // Waiting for PLAY (even under a line the last level left) is not standing still for a lesson.
+    EXPECT_EQ(tutorial.Look(scene, 0.5, glm::vec3(0)).stillFor, 0) << "it has not run yet";
     EXPECT_EQ(tutorial.Look(scene, 0.6, glm::vec3(0, 0, 0.01f)).stillFor, 0) << "it moved";
     EXPECT_NEAR(tutorial.Look(scene, 0.9, glm::vec3(0, 0, 0.01f)).stillFor, 0.3, 1e-9);
     EXPECT_EQ(tutorial.Look(scene, 1.0, std::nullopt).stillFor, 0) << "no character, nothing stands still";

@@ -1,7 +1,7 @@
 // The autoplayer's rules as a person's: it reacts to what it saw a reaction time ago, presses at most
 // ten times a second, presses a fading button once (NEXT only after watching the win), jumps a gap seen
-// close ahead and lets go when falling, dives onto goo it cannot jump across, and times a jump so that a
-// barrier passes under its top.
+// close ahead and lets go at the top of the jump as the tuning makes it, dives onto goo it cannot jump
+// across, and times a jump so that a barrier passes under its top.
 #include "app/Autoplayer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 
+#include "game/GameData.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 
@@ -17,11 +18,23 @@ namespace {
 
 using Kind = Autoplayer::Action::Kind;
 
+// The shipped jump: 2.2 high in 0.38 s, at 7 units a second. The autoplayer learns it from here.
+GameData& Tuning(float jumpDuration = 0.38f) {
+    static GameData data;
+    data.jumpHeight = 2.2f;
+    data.jumpDuration = jumpDuration;
+    data.playerSpeed = 7;
+    data.Init();
+    return data;
+}
+
 Autoplayer::Sight Running(double time, int groundProbes) {
+    Tuning();
     Autoplayer::Sight seen;
     seen.time = time;
     seen.runner = true;
     seen.onSurface = true;
+    seen.speed = 7;
     for (int i = 0; i < Autoplayer::kProbes; ++i)
         seen.ground[static_cast<std::size_t>(i)] = i < groundProbes ? Autoplayer::Ground::Road : Autoplayer::Ground::None;
     return seen;
@@ -70,28 +83,43 @@ TEST(Autoplayer, JumpsAGapSeenCloseAheadAndNotOneFarOff) {
     }
 }
 
-TEST(Autoplayer, HoldsTheJumpUntilTheCharacterIsSeenFallingAndPressesAtMostTenTimesASecond) {
-    Autoplayer player;
-    ASSERT_TRUE(player.Decide(Running(1.0, 1), 1.1));
-    EXPECT_TRUE(player.Holding());
-    Autoplayer::Sight rising = Running(1.12, 1);
-    rising.onSurface = false;
-    EXPECT_FALSE(player.Decide(rising, 1.22)) << "rising: still held";
-    Autoplayer::Sight falling = rising;
-    falling.time = 1.3;
-    falling.verticalSpeed = -3;
-    const auto release = player.Decide(falling, 1.4);
-    ASSERT_TRUE(release);
-    EXPECT_EQ(release->kind, Kind::Up);
-    // Landed before another gap: the next press waits until a tenth of a second after the last one.
-    Autoplayer quick;
-    ASSERT_TRUE(quick.Decide(Running(1.0, 0), 1.1));
-    Autoplayer::Sight airborne = Running(1.11, 0);
-    airborne.onSurface = false;
-    airborne.verticalSpeed = -1;
-    ASSERT_TRUE(quick.Decide(airborne, 1.12));
-    EXPECT_FALSE(quick.Decide(Running(1.13, 0), 1.19)) << "0.09 s after the last press";
-    EXPECT_TRUE(quick.Decide(Running(1.14, 0), 1.2));
+// The hand lets go at the top without waiting to see it: as long after the press as the tuning's rise
+// takes, so a slower rise in the game data is held longer.
+TEST(Autoplayer, LetsGoAtTheTopOfTheJumpAsTheTuningTimesItAndPressesAtMostTenTimesASecond) {
+    for (const float rise : {0.38f, 0.5f}) {
+        SCOPED_TRACE(rise);
+        Tuning(rise);
+        Autoplayer player;
+        ASSERT_TRUE(player.Decide(Running(1.0, 1), 1.1));
+        EXPECT_TRUE(player.Holding());
+        Autoplayer::Sight rising = Running(1.0, 1);
+        rising.onSurface = false;
+        double letGo = 0;
+        for (double t = 1.1; t < 2 && !letGo; t += 1.0 / 60) {
+            rising.time = t - Autoplayer::kReaction;
+            if (const auto action = player.Decide(rising, t)) {
+                EXPECT_EQ(action->kind, Kind::Up);
+                letGo = t;
+            }
+        }
+        EXPECT_NEAR(letGo - 1.1, rise, 1.0 / 60 + 1e-9);
+    }
+    Tuning();
+    // Tapping out of goo goes on as a rhythm on what was seen before the taps, a tenth of a second apart.
+    Autoplayer tapper;
+    const auto sinking = [](double time) {
+        Autoplayer::Sight seen = Running(time, Autoplayer::kProbes);
+        seen.inObleck = true;
+        return seen;
+    };
+    ASSERT_TRUE(tapper.Decide(sinking(1.0), 1.1));
+    const auto up = tapper.Decide(sinking(1.01), 1.15);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->kind, Kind::Up);
+    EXPECT_FALSE(tapper.Decide(sinking(1.02), 1.19)) << "0.09 s after the last press";
+    const auto again = tapper.Decide(sinking(1.03), 1.2);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->kind, Kind::Down);
 }
 
 // A body stepped at 7 units a second in fixed steps of 0.02 s, looked at by frames of uneven length:
@@ -131,14 +159,15 @@ TEST(Autoplayer, JudgesTheRunnersSpeedWithinAFewPerCentWhateverTheFrameLengths) 
     }
 }
 
-TEST(Autoplayer, ASightFromBeforeItsLastPressIsNotActedOn) {
+TEST(Autoplayer, ASightFromBeforeItsLastActionIsNotActedOn) {
     Autoplayer player;
     ASSERT_TRUE(player.Decide(Running(1.0, 0), 1.1));
-    Autoplayer::Sight before = Running(1.05, 0);
-    before.onSurface = false;
-    before.verticalSpeed = -2;  // seen before the press: it cannot be the press's jump falling
-    EXPECT_FALSE(player.Decide(before, 1.3));
-    EXPECT_TRUE(player.Holding());
+    Autoplayer::Sight air = Running(1.3, Autoplayer::kProbes);
+    air.onSurface = false;
+    ASSERT_TRUE(player.Decide(air, 1.5)) << "let go at the top";
+    // Seen before the release: a gap right ahead, but this sight cannot show what the release did.
+    EXPECT_FALSE(player.Decide(Running(1.45, 0), 1.7));
+    EXPECT_TRUE(player.Decide(Running(1.55, 0), 1.71));
 }
 
 // A runner at full speed: ground ahead by kind, the first `road` probes road and then `rest`.
@@ -175,8 +204,8 @@ TEST(Autoplayer, DivesOntoGooTooLongToJumpButLetsGoAtTheTopOverAShortGap) {
     const Case cases[] = {
         // Goo on and on: it holds until the dive is charged and lets go over the goo.
         {"long goo", Autoplayer::Ground::Pool, 0.6, 1.0},
-        // Road again within a full jump: let go once falling, no dive.
-        {"short gap", Autoplayer::Ground::None, 0.4, 0.7},
+        // Road again within a full jump: let go at the top, no dive.
+        {"short gap", Autoplayer::Ground::None, 0.35, 0.45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

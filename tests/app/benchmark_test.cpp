@@ -71,6 +71,13 @@ TEST(Benchmark, WhatItCannotPlayIsRefused) {
     // A content copy without the replays.
     std::filesystem::copy(OOBLECK_SOURCE_CONTENT, dir / "content", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(dir / "content/replays");
+    // And one whose first level entry has no template: legal, the level manager keeps its level.
+    std::filesystem::copy(OOBLECK_SOURCE_CONTENT, dir / "blank", std::filesystem::copy_options::recursive);
+    auto scene = nlohmann::json::parse(test::ReadText(dir / "blank/scenes/main.json"));
+    for (auto& object : scene["objects"])
+        for (auto& component : object["components"])
+            if (component["type"] == "LevelManager") component["Levels"][0] = nlohmann::json::object();
+    test::WriteText(dir / "blank/scenes/main.json", scene.dump());
     const Case cases[] = {
         {"--benchmark 10", "--benchmark 10: the level list of content/scenes/main.json has entries 0 to"},
         {"--benchmark one", "--benchmark: one is not a whole number"},
@@ -78,6 +85,8 @@ TEST(Benchmark, WhatItCannotPlayIsRefused) {
         {"--benchmark --autoplay", "does not go with --autoplay"},
         {"--benchmark --input " + dir / "x.jsonl", "does not go with --input"},
         {"--benchmark 1 --content " + dir / "content", "replays/02-glass.jsonl"},
+        {"--benchmark 0 --content " + dir / "blank",
+         "--benchmark 0: entry 0 of the level list of blank/scenes/main.json has no LevelTemplate"},
     };
     for (const Case& c : cases) {
         const auto run = RunGame(c.args, dir, kOffscreen);
@@ -85,6 +94,23 @@ TEST(Benchmark, WhatItCannotPlayIsRefused) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << c.args << ": " << run.out;
     }
+}
+
+// The run stops at the end of its level or a while after the replay's last press, whichever comes first:
+// a press on the last frame there is may not overflow that while (UBSan says so under the asan preset).
+TEST(Benchmark, AReplayReachingTheLastFrameThereIsStillEndsWithItsLevel) {
+    TempDir dir;
+    std::filesystem::copy(OOBLECK_SOURCE_CONTENT, dir / "content", std::filesystem::copy_options::recursive);
+    const std::string replay = dir / "content/replays/01-first.jsonl";
+    test::WriteText(replay, test::ReadText(replay) +
+                                R"({"frame": 9223372036854775807, "pointer": "move", "x": 0.5, "y": 0.5})" + "\n");
+    const auto run = RunGame("--benchmark 0 --content " + dir / "content", dir, kOffscreen, 240);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
+    const auto line = nlohmann::json::parse(run.out);
+    EXPECT_EQ(line["won"], 1);
+    EXPECT_EQ(line["frames"],
+              RecordedFrames(std::string(OOBLECK_TEST_FIXTURES) + "/replays/01-first.trace.jsonl"));
 }
 
 }  // namespace

@@ -138,6 +138,20 @@ struct Case {
 
 void EditScene(const ContentCopy& c, const std::function<void(json&)>& change) { c.Edit(kScene, change); }
 
+// A piece that is a row of `count` coins, and a level object laying `count` of those along the path.
+void WriteCoinRow(const ContentCopy& c, int count) {
+    c.Write("levels/pieces/coin_row.json",
+            {{"object",
+              {{"name", "Coins"},
+               {"components",
+                {{{"type", "PathRow"}, {"piece", "obstacles/coin.json"}, {"count", count}, {"spacing", 1}}}}}}});
+}
+json RowOf(int count) {
+    return {{"name", "Rows"},
+            {"components",
+             {{{"type", "PathRow"}, {"piece", "levels/pieces/coin_row.json"}, {"count", count}, {"spacing", 2}}}}};
+}
+
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         // Broken: what a component reads without testing is missing.
@@ -257,8 +271,89 @@ const std::vector<Case>& Cases() {
          },
          {"content/levels/01-first.json: /object/children/33/components/0: CameraSystem needs \"_winCam\""}},
 
+        // Pieces laid along the path hold pieces of their own: every copy counts toward the objects one
+        // build may make, as the check sees it, before anything is built.
+        {"StretchOfStretches",
+         [](const ContentCopy& c) {
+             c.Write("levels/pieces/roads.json",
+                     {{"object",
+                       {{"name", "Roads"},
+                        {"components",
+                         {{{"type", "PathStretch"}, {"piece", "levels/pieces/road_day.json"}, {"length", 30}}}}}}});
+             c.Edit("levels/01-first.json",
+                    [](json& l) { ComponentOf(l, "PathStretch")["piece"] = "levels/pieces/roads.json"; });
+         },
+         {"content/levels/01-first.json: /object/children/1/components/0: PathStretch builds up to 256 copies of "
+          "levels/pieces/roads.json ("}},
+        {"RowOfRowsOfCoins",
+         [](const ContentCopy& c) {
+             WriteCoinRow(c, 200);
+             c.Edit("levels/01-first.json", [](json& l) { l["object"]["children"].push_back(RowOf(200)); });
+         },
+         {"content/levels/01-first.json: /object/children/36/components/0: PathRow builds 200 copies of "
+          "levels/pieces/coin_row.json (1002 objects each, its holder included): more than the 100000 objects"}},
+        {"RowsOfRowsPastTheLimitTogether",
+         [](const ContentCopy& c) {
+             WriteCoinRow(c, 200);
+             c.Edit("levels/01-first.json", [](json& l) {
+                 for (int i = 0; i < 6; ++i) l["object"]["children"].push_back(RowOf(20));
+             });
+         },
+         {"content/levels/01-first.json: /object: one build would make more than 100000 objects"}},
+        {"OverrideOfWhatARowBuilds",
+         [](const ContentCopy& c) {
+             c.Edit("levels/03-lagoon.json", [](json& l) {
+                 l["object"]["children"][2]["overrides"] = {{".", {{"PathRow", {{"count", 200}}}}}};
+             });
+         },
+         {"content/levels/03-lagoon.json: /object/children/2/overrides/./PathRow/count: \"count\" sets what "
+          "PathRow builds"}},
+        {"LevelLaidAsAPieceOfALevel",
+         [](const ContentCopy& c) {
+             c.Edit("levels/01-first.json", [](json& l) {
+                 l["object"]["children"].push_back(
+                     {{"name", "Another level"},
+                      {"components", {{{"type", "PathRow"}, {"piece", "levels/02-glass.json"}, {"count", 1}}}}});
+             });
+         },
+         {"levels/01-first.json: a level needs exactly one player (PlayerLifecycle), found 2",
+          "levels/01-first.json: a level needs exactly one Path, found 2"}},
+
         // Odd but legal: these must run.
         {"Shipped", [](const ContentCopy&) {}, {}},
+        // Every coin carries its glint: an effect's ranges keep a level of them drawable.
+        {"CoinGlintPastItsRanges",
+         [](const ContentCopy& c) {
+             c.Edit("effects/coin_glint.json", [](json& e) {
+                 json& effect = e["object"]["components"][0];
+                 effect["maxParticles"] = 20000;
+                 effect["rateOverTime"] = 10000;
+                 effect["startSize"] = 1000;
+             });
+         },
+         {"content/effects/coin_glint.json: /object/components/0/maxParticles: 20000 is out of range (1 to 5000)",
+          "/object/components/0/rateOverTime: 10000 is out of range (0 to 5000)",
+          "/object/components/0/startSize: 1000 is out of range (0 to 20)"}},
+        {"CoinGlintAtTheTopOfItsRanges",
+         [](const ContentCopy& c) {
+             c.Edit("effects/coin_glint.json", [](json& e) {
+                 e["object"]["components"][0].update({{"duration", 3600},
+                                                      {"looping", true},
+                                                      {"maxParticles", 5000},
+                                                      {"rateOverTime", 5000},
+                                                      {"startLifetime", 600},
+                                                      {"startSize", 20},
+                                                      {"bursts", {{{"time", 0}, {"count", 5000}}}},
+                                                      {"sizeOverLifetime", {{{"time", 0}, {"size", 20}}}}});
+             });
+         },
+         {}},
+        {"RowOfSmallRows",
+         [](const ContentCopy& c) {
+             WriteCoinRow(c, 4);
+             c.Edit("levels/01-first.json", [](json& l) { l["object"]["children"].push_back(RowOf(3)); });
+         },
+         {}},
         {"SandboxWithoutTheScreens",
          [](const ContentCopy& c) {
              json scene = c.Read(kScene);

@@ -98,7 +98,7 @@ TEST(CommandLine, FilesToReadAreCheckedBeforeTheyAreOpened) {
             {run + " --font " + dir / "folder",
              dir / "folder" + ": is a directory, not a file to read (--font)"},
             {run + " --font " + dir / "empty", dir / "empty" + ": the file is empty (--font)"},
-            {run + " --font " + dir / "text.ttf", dir / "text.ttf" + ": not a TrueType font (--font)"},
+            {run + " --font " + dir / "text.ttf", dir / "text.ttf" + ": not a usable TrueType font: not a TrueType font (--font)"},
             {run + " --font " + dir / "missing.ttf", dir / "missing.ttf" + ": no such file (--font)"},
             {run + " --font /dev/zero", "/dev/zero: is a device, not a file to read (--font)"},
             {run + " --input " + dir / "fifo",
@@ -115,7 +115,7 @@ TEST(CommandLine, FilesToReadAreCheckedBeforeTheyAreOpened) {
         dir);
 }
 
-TEST(CommandLine, InputScriptsThatGoBackOrCarryUnknownKeysAreRefusedWithTheirLine) {
+TEST(CommandLine, InputScriptsThatGoBackOrCarryUnknownOrRepeatedKeysAreRefusedWithTheirLine) {
     TempDir dir;
     struct Case {
         std::string script;
@@ -146,6 +146,15 @@ TEST(CommandLine, InputScriptsThatGoBackOrCarryUnknownKeysAreRefusedWithTheirLin
         {R"({"frame": 9223372036854775808, "tap": "StartButton"})"
          "\n",
          ":1: \"frame\": expected a frame number from 0"},
+        // The JSON library would keep the last value of each and play something else than was written.
+        {R"({"frame": 3, "frame": 900, "tap": "StartButton"})"
+         "\n",
+         ":1: duplicate key \"frame\""},
+        {R"({"frame": 1, "pointer": "down", "x": 0.5, "y": 0.5})"
+         "\n"
+         R"({"frame": 2, "pointer": "up", "x": 0.1, "y": 0.5, "x": 0.9})"
+         "\n",
+         ":2: duplicate key \"x\""},
     };
     for (const auto& c : cases) {
         WriteText(dir / "script.jsonl", c.script);

@@ -32,7 +32,8 @@ double FramesPerSecond(const TempDir& dir, const std::string& extra, std::string
 
 TEST(FramePacing, AWindowWhoseSwapDoesNotWaitDrawsAtTheRefreshRate) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "needs a display (scripts/test provides Xvfb)";
+    if (!display || !*display)
+        GTEST_SKIP() << "missing install: needs a display (scripts/test runs the tests under Xvfb)";
     TempDir dir;
     const std::filesystem::path content = dir.Path() / "content";
     std::filesystem::create_directories(content / "data");

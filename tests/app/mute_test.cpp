@@ -6,6 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "app/Game.h"
@@ -72,6 +74,25 @@ TEST(Mute, TogglingSwitchesAllSoundAndWritesTheSettingsAtOnce) {
         EXPECT_EQ(AudioSystem::Current().Muted(), muted);
         EXPECT_EQ(nlohmann::json::parse(ReadFile(file)).at("muted"), muted);
     }
+}
+
+// The player made the file read-only: the toggle holds for this run, and the file stays as it is.
+TEST(Mute, AReadOnlySettingsFileIsNotReplaced) {
+    TempDir dir;
+    const fs::path file = dir.Path() / Settings::kFileName;
+    std::ofstream(file) << "{\"muted\": false}\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> log;
+    {
+        Session run(dir.Path());
+        Log::SetListener([&](std::string_view line) { log.emplace_back(line); });
+        run.game->ToggleMute();
+        EXPECT_TRUE(run.game->Muted());
+    }
+    EXPECT_EQ(ReadFile(file), "{\"muted\": false}\n");
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms(0444));
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(file.string() + ": the file is read-only"), std::string::npos) << log.back();
 }
 
 TEST(Mute, ASecondRunStartsAsTheFirstLeftItAndTheProgressStoreKeepsItsValues) {

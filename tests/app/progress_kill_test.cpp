@@ -1,7 +1,10 @@
 // Crash-safety of progress: the game is killed with SIGKILL at random moments while the autoplayer wins
-// levels and the store commits them. After every kill the store must open as the game opens it, hold values
-// the game accepts, and hold no less than any commit seen before the kill. OOBLECK_KILL_TRIALS sets how many
-// kills (200 by default); they are spread over OOBLECK_KILL_CHAINS chains (4), each on its own data dir.
+// levels and the store commits them. Most kills come after the run was seen to commit a level (a coin's
+// money does not count), so a game that keeps its level count until a clean exit fails here. After every
+// kill the store must open as the game opens it, hold values the game accepts, and hold no less level count
+// and money than any value seen committed before; nor may a value seen go down while a run plays.
+// OOBLECK_KILL_TRIALS sets how many kills (200 by default); they are spread over OOBLECK_KILL_CHAINS chains
+// (4), each on its own data dir.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,13 +38,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A run that shows no commit in this long is stuck, which is a fault of its own.
+// A run that commits no level in this long does not keep its progress (or is stuck), and the chain ends.
 constexpr auto kNoCommitLimit = std::chrono::seconds(60);
 
 struct Progress {
     int count = 0;  // CurrentLevelCount: levels passed
     int money = 0;  // PlayerMoney
     bool operator==(const Progress&) const = default;
+    std::string ToString() const {
+        return "count " + std::to_string(count) + ", money " + std::to_string(money);
+    }
 };
 
 // What another program sees in the store file while the game writes it: committed rows only. Nothing
@@ -84,7 +90,7 @@ pid_t StartGame(const std::string& dataDir, int seed) {
 
 struct ChainResult {
     int trials = 0;
-    int afterCommit = 0;  // kills that came after a commit of this run was seen
+    int afterCommit = 0;  // kills that came after a level commit of this run was seen
     Progress last;
     std::vector<std::string> faults;
 };
@@ -97,8 +103,9 @@ ChainResult RunChain(int chain, int trials) {
     const std::string file = dataDir + "/progress.sqlite";
     std::mt19937 random(1234u + static_cast<unsigned>(chain));
     Progress committed;                // the least the store must hold: all that was ever seen
-    milliseconds firstCommit{1500};    // how long runs take to their first commit: the scale of the delays
-    for (int trial = 0; trial < trials && result.faults.size() < 5; ++trial) {
+    milliseconds firstCommit{3000};    // how long runs take to their first level commit: the delays' scale
+    bool stuck = false;
+    for (int trial = 0; trial < trials && result.faults.size() < 5 && !stuck; ++trial) {
         const std::string where = "chain " + std::to_string(chain) + " trial " + std::to_string(trial);
         // Most kills wait for a commit of this run and then up to about a level's length, so that some land
         // in the middle of the next one; the rest come at any moment, the start-up and the store's opening too.
@@ -114,9 +121,16 @@ ChainResult RunChain(int chain, int trials) {
         }
         std::optional<Clock::time_point> committedAt;
         while (true) {
-            if (const auto seen = Peek(file); seen && !(*seen == before)) {
+            if (const auto seen = Peek(file)) {
+                if (seen->count < committed.count || seen->money < committed.money) {
+                    result.faults.push_back(where + ": while the game ran the store went down to " +
+                                            seen->ToString() + " after " + committed.ToString() +
+                                            " were committed");
+                }
                 committed.count = std::max(committed.count, seen->count);
                 committed.money = std::max(committed.money, seen->money);
+            }
+            if (committed.count > before.count) {
                 if (!committedAt) {
                     committedAt = Clock::now();
                     firstCommit = (firstCommit * 7 + std::chrono::duration_cast<milliseconds>(
@@ -126,7 +140,9 @@ ChainResult RunChain(int chain, int trials) {
             const auto now = Clock::now();
             if (waitForCommit ? committedAt && now - *committedAt >= delay : now - start >= delay) break;
             if (now - start > kNoCommitLimit) {
-                result.faults.push_back(where + ": no commit seen in a minute");
+                result.faults.push_back(where + ": no level count committed in a minute (the store holds " +
+                                        committed.ToString() + ")");
+                stuck = true;
                 break;
             }
             int status = 0;
@@ -152,11 +168,9 @@ ChainResult RunChain(int chain, int trials) {
         const int lastIndex = store->GetInt("LastLevelIndex");
         if (held.count < committed.count || held.money < committed.money || held.count < 0 || held.money < 0 ||
             lastIndex < 0) {
-            result.faults.push_back(where + ": the store holds count " + std::to_string(held.count) +
-                                    ", money " + std::to_string(held.money) + ", last index " +
-                                    std::to_string(lastIndex) + " after count " +
-                                    std::to_string(committed.count) + ", money " +
-                                    std::to_string(committed.money) + " were committed");
+            result.faults.push_back(where + ": after the kill the store holds " + held.ToString() +
+                                    ", last index " + std::to_string(lastIndex) + " after " +
+                                    committed.ToString() + " were committed");
         }
         committed = {std::max(committed.count, held.count), std::max(committed.money, held.money)};
     }
@@ -171,10 +185,9 @@ ChainResult RunChain(int chain, int trials) {
         const auto summary = nlohmann::json::parse(run.out, nullptr, false);
         if (run.code != 0 || summary.is_discarded() || summary.value("level_count", 0) < committed.count + 1 ||
             summary.value("money", -1) < committed.money)
-            result.faults.push_back("chain " + std::to_string(chain) + ": after count " +
-                                    std::to_string(committed.count) + ", money " +
-                                    std::to_string(committed.money) + " the game ended with " +
-                                    std::to_string(run.code) + ": " + run.out + run.err);
+            result.faults.push_back("chain " + std::to_string(chain) + ": after " + committed.ToString() +
+                                    " the game ended with " + std::to_string(run.code) + ": " + run.out +
+                                    run.err);
     }
     result.last = committed;
     return result;
@@ -205,7 +218,7 @@ TEST(ProgressKill, NoKillLosesACommitOrLeavesAStoreTheGameRefuses) {
         levels += result.last.count;
     }
     EXPECT_EQ(done, trials);
-    EXPECT_GE(afterCommit * 2, done) << "too few kills came after a commit";
+    EXPECT_GE(afterCommit * 2, done) << "too few kills came after a level was committed";
     std::printf("progress kill: %d kills, %d after a commit was seen, %d levels committed in all\n", done,
                 afterCommit, levels);
 }

@@ -147,7 +147,7 @@ TEST(Replays, EveryStoredReplayBelongsToAListedLevel) {
     std::vector<std::string> stems;
     for (const std::string& level : LevelList()) stems.push_back(Stem(level));
     ASSERT_FALSE(stems.empty());
-    for (const std::string folder : {std::string(OOBLECK_TEST_FIXTURES) + "/replays", kContent + "/replays"}) {
+    for (const std::string& folder : {std::string(OOBLECK_TEST_FIXTURES) + "/replays", kContent + "/replays"}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             const std::string stem = name.substr(0, name.find('.'));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -70,6 +71,31 @@ TEST(Screens, AfterTappingStartTheInGameDisplayReplacesTheStartScreen) {
     std::string summary;
     std::getline(out, summary);
     EXPECT_NE(summary.find("\"state\": \"Process\""), std::string::npos) << summary;
+}
+
+TEST(Screens, WhileMutedAPlateInTheTopLeftCornerSaysSo) {
+    // The corner's dark plate and its white letters, counted in the top left of the picture.
+    const auto corner = [](const Bitmap& image, bool (*test)(Rgb)) {
+        int n = 0;
+        for (int y = 25; y < 75; ++y)
+            for (int x = 20; x < 230; ++x) n += test(At(image, x, y));
+        return n;
+    };
+    const auto dark = [](Rgb c) { return c.r + c.g + c.b < 200; };
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "with sound");
+        TempDir dir;
+        std::filesystem::create_directories(dir / "data");
+        if (muted) std::ofstream(dir / "data/settings.json") << R"({"muted": true})";
+        const Bitmap image = Shoot(dir, "--level 4 --at 0.5 --frames 40");
+        if (muted) {
+            EXPECT_GT(corner(image, dark), 3000) << "the plate";
+            EXPECT_GT(corner(image, IsWhite), 300) << "its letters";
+        } else {
+            EXPECT_LT(corner(image, IsWhite), 20);
+            EXPECT_LT(corner(image, dark), 500);
+        }
+    }
 }
 
 }  // namespace

@@ -100,22 +100,72 @@ TEST(StoreRun, AStoreItCannotKeepStillPlaysFromWhatItReadsAndIsLeftAsItWas) {
     }
 }
 
-TEST(StoreRun, AStorePathThatIsADirectoryPlaysFromNothingAndKeepsTheDirectory) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() / "data/progress.sqlite/inside");
-    const test::Run r = RunGame(kPlay + " --data-dir " + dir / "data", dir);
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, kNotice), 1) << r.err;
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "data/progress.sqlite/inside"));
+// SQLite would open a FIFO and wait for a writer for ever: RunGame's timeout turns that into a failure.
+TEST(StoreRun, AStorePathThatIsNotAFilePlaysFromNothingAndIsLeftAsItWas) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        std::string path;  // made in the data dir, not a regular file
+        bool fifo;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"a directory", "progress.sqlite", false, "a directory"},
+        {"a FIFO", "progress.sqlite", true, "a FIFO"},
+        {"a FIFO where its log goes", "progress.sqlite-wal", true, "a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.Path() / "data");
+        const std::string path = dir / ("data/" + c.path);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else {
+            fs::create_directories(fs::path(path) / "inside");
+        }
+        const test::Run r = RunGame(kPlay + " --data-dir " + dir / "data", dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Occurrences(r.err, kNotice), 1) << r.err;
+        EXPECT_NE(r.err.find(path + " is " + c.kind), std::string::npos) << r.err;
+        EXPECT_EQ(fs::status(path).type(), c.fifo ? fs::file_type::fifo : fs::file_type::directory);
+        if (!c.fifo) {
+            EXPECT_TRUE(fs::is_directory(fs::path(path) / "inside"));
+        }
+    }
+}
+
+// The game and its content where `asUser` can reach them: the checkout may lie in a folder only its
+// owner can enter (a clone in a fresh `mktemp -d`). Empty when even the temp folder is out of reach.
+std::string ReachableGame(const TempDir& dir, const std::string& asUser) {
+    namespace fs = std::filesystem;
+    const fs::path place = dir.Path() / "game";
+    fs::create_directories(place);
+    std::error_code ec;
+    fs::create_hard_link(OOBLECK_EXE, place / "oobleck", ec);
+    if (ec) fs::copy_file(OOBLECK_EXE, place / "oobleck", ec);
+    fs::copy(OOBLECK_SOURCE_CONTENT, place / "content", fs::copy_options::recursive, ec);
+    if (ec) return {};
+    const std::string exe = (place / "oobleck").string();
+    const std::string probe =
+        asUser + " test -x " + exe + " -a -r " + (place / "content/scenes/main.json").string();
+    if (std::system(probe.c_str()) != 0) return {};
+    return exe + " --content " + (place / "content").string();
 }
 
 // Root writes whatever the modes say, so as root the game runs as nobody, for whom they hold.
 TEST(StoreRun, AReadOnlyDataDirPlaysFromWhatItHolds) {
     std::string asUser;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+        if (std::system("command -v setpriv >/dev/null") != 0)
+            GTEST_SKIP() << "missing install: root, and no setpriv (util-linux) to drop it";
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
+    TempDir reach;
+    ASSERT_EQ(chmod(reach.Path().c_str(), 0755), 0);
+    const std::string game = ReachableGame(reach, asUser);
+    if (game.empty())
+        GTEST_SKIP() << "the user the game runs as cannot reach the temp folder " << reach.Path().string();
     struct Case {
         std::string name;
         bool withStore;
@@ -135,7 +185,7 @@ TEST(StoreRun, AReadOnlyDataDirPlaysFromWhatItHolds) {
             std::filesystem::create_directories(dir.Path() / "data");
         }
         ASSERT_EQ(chmod((dir / "data").c_str(), 0555), 0);
-        const test::Run r = RunGame(kPlay + " --data-dir " + dir / "data", dir, asUser);
+        const test::Run r = test::RunProgram(game, kPlay + " --data-dir " + dir / "data", dir, asUser);
         chmod((dir / "data").c_str(), 0755);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(Occurrences(r.err, kNotice), 1) << r.err;

@@ -210,7 +210,7 @@ TEST_F(WatchTest, EachKindOfFileTheLevelUsesIsCheckedBeforeAnythingChanges) {
         {"data/game_data.json", "\"playerSpeed\": 7.0", "\"playerSpeed\": -7.0",
          "content/data/game_data.json: /playerSpeed"},
         {"levels/pieces/finish.json", "\"MeshHolder\"", "\"MeshHolda\"",
-         "content/levels/pieces/finish.json: /object/children/0/components/0/type"},
+         "content/levels/pieces/finish.json: /object/children/1/components/0/type"},
         {"materials/water_day.json", "\"lit\"", "\"no_such_shader\"", "content/materials/water_day.json"},
         {"shaders/lit.frag", "uniform vec4 _BaseColor;", "uniform vec4 _BaseColor",
          "content/shaders/lit.frag:"},

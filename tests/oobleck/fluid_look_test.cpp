@@ -1,11 +1,12 @@
 // Pictures of a 4 x 10 pool for a person to judge (fluid_*.png beside the test binary), with checks
-// that the waves show in the shading and that a solid pool reads clearly darker.
+// that the waves show in the shading and that a solid pool reads clearly paler, a crust and not a hole.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "../platform/render/GlFixture.h"
+#include "oobleck/FluidSurface.h"
 #include "oobleck/FluidSurfaceMesh.h"
 #include "platform/compute/ComputeDevice.h"
 #include "platform/render/MaterialFile.h"
@@ -101,14 +102,14 @@ protected:
     Lighting light;
 };
 
-TEST_F(FluidLook, WavesShowAndASolidPoolIsClearlyDarker) {
+TEST_F(FluidLook, WavesShowAndASolidPoolIsClearlyPaler) {
     const auto flat = FluidSurfaceMesh::StartPoints(X, Y);
     const auto waved = MidWave();
     Bitmap still = Draw(flat, *goo, "fluid_still.png");
     Bitmap liquid = Draw(waved, *goo, "fluid_liquid.png");
     Material solid = *goo;
-    solid.SetColor("_BaseColor", goo->GetColor("_BaseColor") / 2.0f);
-    Bitmap dark = Draw(waved, solid, "fluid_solid.png");
+    solid.SetColor("_BaseColor", FluidSurface::SolidColour(goo->GetColor("_BaseColor")));
+    Bitmap crust = Draw(waved, solid, "fluid_solid.png");
 
     // Sample the top face on a grid of points well inside it.
     int changed = 0, samples = 0;
@@ -118,7 +119,7 @@ TEST_F(FluidLook, WavesShowAndASolidPoolIsClearlyDarker) {
             const glm::ivec2 p = Project({u, 0.5f, v});
             if (p.x < 0 || p.y < 0 || p.x >= viewport.width || p.y >= viewport.height) continue;
             ++samples;
-            const glm::u8vec4 a = still.At(p.x, p.y), b = liquid.At(p.x, p.y), c = dark.At(p.x, p.y);
+            const glm::u8vec4 a = still.At(p.x, p.y), b = liquid.At(p.x, p.y), c = crust.At(p.x, p.y);
             if (std::abs(Luma(a) - Luma(b)) > 6) ++changed;
             liquidLuma += Luma(b);
             solidLuma += Luma(c);
@@ -127,7 +128,7 @@ TEST_F(FluidLook, WavesShowAndASolidPoolIsClearlyDarker) {
         }
     ASSERT_GT(samples, 100);
     EXPECT_GT(changed, samples / 10) << "the dent and its rim must change the shading";
-    EXPECT_LT(solidLuma, 0.7f * liquidLuma) << "solid must read clearly darker";
+    EXPECT_GT(solidLuma, 1.15f * liquidLuma) << "solid must read clearly paler";
 }
 
 }  // namespace

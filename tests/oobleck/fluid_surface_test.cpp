@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/epsilon.hpp>
+
 #include <glm/geometric.hpp>
 #include <memory>
 #include <span>
@@ -192,23 +194,27 @@ TEST(FluidSurface, ANewContactCutsTheFadeAndDestroysTheOldPoint) {
     EXPECT_TRUE(f.surface->IsDisturbed()) << "the cut fade's completion never runs";
 }
 
-TEST(FluidSurface, SolidColourDarkensAtOnceAndANewLandingReplacesTheOldFade) {
+TEST(FluidSurface, SolidCrustShowsAtOnceAndANewLandingReplacesTheOldFade) {
     SurfaceFixture f;
+    const glm::vec4 crust = FluidSurface::SolidColour(kGoo);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(crust[i], kGoo[i]) << "paler than the goo in every channel";
+    EXPECT_EQ(crust.w, kGoo.w);
     f.surface->ColorSolidAnimation(2);
-    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), kGoo / 2.0f);
+    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), crust);
     f.Frames(60);
     const glm::vec4 halfway = f.surface->Material()->GetColor("_BaseColor");
-    EXPECT_GT(halfway.x, kGoo.x / 2);
-    EXPECT_LT(halfway.x, kGoo.x);
+    EXPECT_LT(halfway.y, crust.y);
+    EXPECT_GT(halfway.y, kGoo.y);
     // A second landing with a short solid time: when it ends the pool is liquid and must look it, even
     // though the first fade would still be on its way.
     f.surface->ColorSolidAnimation(0.5f);
-    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), kGoo / 2.0f);
+    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), crust);
     // 40 frames: the short fade is over, the first one (2 s from frame 0) would still be running.
     f.Frames(40);
-    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), kGoo);
+    const auto liquid = [&f] { return glm::all(glm::epsilonEqual(f.surface->Material()->GetColor("_BaseColor"), kGoo, 1e-6f)); };
+    EXPECT_TRUE(liquid());
     f.Frames(60);
-    EXPECT_EQ(f.surface->Material()->GetColor("_BaseColor"), kGoo);
+    EXPECT_TRUE(liquid());
     EXPECT_EQ(f.asset->GetColor("_BaseColor"), kGoo) << "the shared material never changes";
 }
 

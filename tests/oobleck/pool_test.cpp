@@ -109,8 +109,9 @@ TEST(OobleckPool, AFallTurnsItSolidForTheSimpleTimeASnatchForTheSnatchTimeAndAWa
         if (c.solid) {
             for (int i = 0; i < 600 && !pool.IsSolid(); ++i) rig.Frames(1);
             const glm::vec4 base = pool._fluid->Material()->GetColor("_BaseColor");
-            EXPECT_NEAR(base.x, 0.5f, 0.01f) << c.name << ": darkened to half at the landing";
-            EXPECT_NEAR(base.w, 0.5f, 0.01f) << c.name << ": alpha too";
+            const glm::vec4 crust = FluidSurface::SolidColour(pool._fluid->_defaultColor);
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(base[channel], crust[channel], 0.01f) << c.name << ": the crust at the landing";
             const int frames = SolidFrames(rig, pool);
             EXPECT_EQ(touches, 1) << c.name;
             EXPECT_NEAR(frames, expected, 1) << c.name;

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+
+#include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 
 namespace oob {
 
@@ -74,12 +77,13 @@ CharacterFileError CheckAgainstRagdollFile(const CharacterModel& model,
                                            const std::filesystem::path& glbFile) {
     std::filesystem::path ragdollFile = glbFile;
     ragdollFile.replace_filename(glbFile.stem().string() + "_ragdoll.json");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(ragdollFile, ec)) return {};
     const std::string name = ragdollFile.filename().string();
-    std::ifstream in(ragdollFile, std::ios::binary);
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    // A broken ragdoll file is reported where it is checked itself; only its bone names matter here.
+    // A broken or unreadable ragdoll file is reported where it is checked itself; only its bone names
+    // matter here.
+    std::string unread;
+    const std::optional<std::string> text = ReadBoundedFile(ragdollFile, unread, {kMaxContentFileBytes});
+    if (!text) return {};
+    const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
     if (document.is_discarded() || !document.is_object() || !document.contains("bones") ||
         !document["bones"].is_array())
         return {};

@@ -2,25 +2,57 @@
 
 #include <tiny_gltf.h>
 
-#include <fstream>
+#include <exception>
+#include <optional>
+
+#include "platform/core/InputFile.h"
 
 #include "platform/anim/CharacterReader.h"
 
 namespace oob {
+namespace {
+
+// A character file carries its buffers inside: the loader may open no other file (it would read one
+// whole, a FIFO included), and the model has no use for images, so none is decoded.
+bool NoOtherFile(const std::string&, void*) { return false; }
+std::string SamePath(const std::string& path, void*) { return path; }
+bool RefuseRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err += "\"" + path + "\": a character file keeps its buffers inside, not in other files\n";
+    return false;
+}
+bool RefuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+               void*) {
+    return true;
+}
+
+}  // namespace
 
 std::shared_ptr<CharacterModel> CharacterModel::Load(const std::filesystem::path& file,
                                                      CharacterFileError* error) {
     CharacterFileError ignored;
     if (!error) error = &ignored;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        *error = {"", "no such file"};
+    std::string reason;
+    const std::optional<std::string> bytes = ReadBoundedFile(file, reason, {kMaxFileBytes, false});
+    if (!bytes) {
+        *error = {"", reason};
         return nullptr;
     }
     tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({&NoOtherFile, &SamePath, &RefuseRead, &RefuseWrite, nullptr});
+    loader.SetImageLoader(&SkipImage, nullptr);
     tinygltf::Model gltf;
     std::string err, warn;
-    if (!loader.LoadBinaryFromFile(&gltf, &err, &warn, file.string())) {
+    // From memory: the loader's own file reading has no bound and takes FIFOs. It throws on some damage
+    // (out_of_range on a buffer of no bytes) rather than saying so.
+    bool loaded = false;
+    try {
+        loaded = loader.LoadBinaryFromMemory(&gltf, &err, &warn, reinterpret_cast<const unsigned char*>(bytes->data()),
+                                             static_cast<unsigned>(bytes->size()), file.parent_path().string());
+    } catch (const std::exception& thrown) {
+        err = thrown.what();
+    }
+    if (!loaded) {
         *error = {"", "not a readable glTF binary: " + (err.empty() ? std::string("unknown error") : err)};
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // (--check reads them all); Skeleton builds bone objects from it and SkinnedMeshRenderer draws its mesh.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -40,6 +41,8 @@ public:
     // At most this many bones: the lit shader's bone array holds no more.
     static constexpr std::size_t kMaxBones = 32;
     static constexpr float kWeightTolerance = 1e-3f;
+    // A larger file is refused before it is read.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
     // Null with *error set when the file is unreadable or breaks what the game needs: one mesh with
     // indexed triangles, POSITION, NORMAL, JOINTS_0 and WEIGHTS_0 (COLOR_0 optional), one skin whose

@@ -104,13 +104,35 @@ const unsigned char* CharacterReader::Locate(int index, const std::string& at, i
     const tinygltf::Buffer& buffer = _gltf.buffers[std::size_t(view.buffer)];
     elementSize = std::size_t(componentSize) * std::size_t(Components(type));
     stride = view.byteStride ? view.byteStride : elementSize;
-    const std::size_t start = view.byteOffset + accessor.byteOffset;
-    const std::size_t needed = accessor.count == 0 ? 0 : stride * (accessor.count - 1) + elementSize;
-    if (stride < elementSize || accessor.byteOffset + needed > view.byteLength ||
-        view.byteOffset + view.byteLength > buffer.data.size()) {
-        Fail(where, "reaches outside its buffer");
+    const std::string viewAt = fmt::format("/bufferViews/{}", accessor.bufferView);
+    if (stride < elementSize) {
+        Fail(viewAt + "/byteStride", fmt::format("{} bytes, less than the {} of a value of accessor {}",
+                                                 stride, elementSize, index));
         return nullptr;
     }
+    // Every bound is checked by subtracting what is known to fit, never by adding or multiplying: a
+    // damaged offset or count near 2^64 would wrap a sum into a small number that passes.
+    const std::size_t bufferSize = buffer.data.size();
+    if (view.byteOffset > bufferSize || view.byteLength > bufferSize - view.byteOffset) {
+        Fail(viewAt, fmt::format("bytes {} + {} reach outside buffer {} of {} bytes", view.byteOffset,
+                                 view.byteLength, view.buffer, bufferSize));
+        return nullptr;
+    }
+    if (accessor.byteOffset > view.byteLength) {
+        Fail(where + "/byteOffset", fmt::format("{} lies past the end of buffer view {} ({} bytes)",
+                                                accessor.byteOffset, accessor.bufferView, view.byteLength));
+        return nullptr;
+    }
+    const std::size_t room = view.byteLength - accessor.byteOffset;
+    if (accessor.count > 0 && (elementSize > room || (accessor.count - 1) > (room - elementSize) / stride)) {
+        Fail(where + "/count", fmt::format("{} values of {} bytes, {} apart, do not fit the {} bytes of buffer view {} "
+                                           "after byte {}",
+                                           accessor.count, elementSize, stride, room, accessor.bufferView,
+                                           accessor.byteOffset));
+        return nullptr;
+    }
+    // From here count * components cannot overflow either: count is at most the buffer's size.
+    const std::size_t start = view.byteOffset + accessor.byteOffset;
     return buffer.data.data() + start;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/audio/Ogg.h"
+#include "platform/core/Concurrency.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void AudioSystem::OpenDevice() {
 
 void AudioSystem::BeginOpenDevice() {
     Close();
-    _opening = std::async(std::launch::async, [] {
+    _opening = std::async(kBeside, [] {
         auto opened = std::make_unique<Opened>();
         opened->device = AudioDevice::OpenPlayback(opened->error);
         return opened;

@@ -14,6 +14,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/InputFile.h"
+
 namespace oob {
 namespace {
 
@@ -24,6 +26,8 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr int kMaxSampleRate = 1'000'000;
+// Ten minutes of stereo 48 kHz float samples fit; a sound larger than that is a mistake.
+constexpr std::uintmax_t kMaxWavBytes = 256u << 20;
 
 std::uint16_t U16(std::span<const std::byte> b, std::size_t at) {
     return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) |
@@ -174,24 +178,14 @@ std::string Scan(std::span<const std::byte> bytes, std::string_view name, WavSam
     }
 }
 
-// The whole file into one block sized from the file, not grown as it reads.
+// The whole file, through the game's one bounded reader.
 std::string ReadBytes(const std::filesystem::path& path, std::vector<std::byte>& bytes) {
-    const std::string name = path.string();
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) return fmt::format("{}: cannot open: {}", name, std::strerror(errno));
-    std::error_code ec;
-    const auto expected = std::filesystem::file_size(path, ec);
-    bytes.resize(ec ? 64 * 1024 : static_cast<std::size_t>(expected) + 1);
-    std::size_t filled = 0;
-    while (true) {
-        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
-        if (filled < bytes.size() || std::ferror(file)) break;
-        bytes.resize(bytes.size() * 2);  // the file grew since it was measured
-    }
-    bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes.resize(filled);
-    if (readError) return fmt::format("{}: read error", name);
+    std::string error;
+    const std::optional<std::string> text =
+        ReadInputFile(path, error, {.maxBytes = kMaxWavBytes});
+    if (!text) return error;
+    bytes.resize(text->size());
+    if (!text->empty()) std::memcpy(bytes.data(), text->data(), text->size());
     return {};
 }
 
@@ -238,7 +232,10 @@ WavFile ReadWavFile(const std::filesystem::path& path) {
     WavFile file;
     const std::string name = path.string();
     std::span<const std::byte> bytes;
-    if (const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    // Checked before it is opened: a FIFO would block the open, and mapping is for regular files only.
+    if (file.error = CheckInputFile(path, {.maxBytes = kMaxWavBytes}); !file.Ok())
+        return file;
+    if (const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
         struct stat about {};
         if (fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size > 0) {
             const auto size = static_cast<std::size_t>(about.st_size);
@@ -252,7 +249,7 @@ WavFile ReadWavFile(const std::filesystem::path& path) {
         close(fd);
     }
     if (!file.storage) {
-        // Empty, not a plain file, or not there: reading says what is wrong.
+        // Changed since the check, or not mappable: reading says what is wrong.
         auto copy = std::make_shared<std::vector<std::byte>>();
         file.error = ReadBytes(path, *copy);
         if (!file.Ok()) return file;

@@ -56,7 +56,10 @@ void CameraBrain::Step(double deltaTime) {
         if (t >= 1 - 1e-6) {
             _blending = false;
         } else {
-            pose = Mix(_blendFrom, pose, EaseInOut(static_cast<float>(t)));
+            const float eased = EaseInOut(static_cast<float>(t));
+            // A view that aims at something swings round it, keeping it in the picture all the way.
+            pose = best->lookAt ? MixAround(_blendFrom, pose, best->lookAt->WorldPosition(), eased)
+                                : Mix(_blendFrom, pose, eased);
         }
     }
     camera->SetPose(pose);

@@ -15,5 +15,9 @@ struct CameraPose {
 
 // t = 0 gives a, t = 1 gives b; the rotation turns the short way round.
 CameraPose Mix(const CameraPose& a, const CameraPose& b, float t);
+// The same ends, but on the way the camera swings round target at a distance blended between the two,
+// and turns with it so that the target keeps its place in the picture: a move from one side of a
+// character to the other goes round it, not through it or through whatever stands beside it.
+CameraPose MixAround(const CameraPose& a, const CameraPose& b, glm::vec3 target, float t);
 
 }  // namespace oob

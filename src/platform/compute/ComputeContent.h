@@ -4,18 +4,19 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/compute/ComputeDevice.h"
 #include "platform/compute/ComputeKernelFile.h"
+#include "platform/content/JsonFile.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/InputFile.h"
 #include "platform/render/ShaderCheck.h"
 
 namespace oob {
 
 inline void RegisterComputeContent(TypeRegistry& registry) {
+    registry.AddRequiredFile("compute/fluid.comp", "the goo runs this kernel when no effect names another");
     registry.AddAssetLoader<ComputeKernelFile>(
         [check = ShaderCheck()](const LoadContext& context,
                                 ContentError& error) -> std::shared_ptr<ComputeKernelFile> {
@@ -26,12 +27,12 @@ inline void RegisterComputeContent(TypeRegistry& registry) {
                 error.message = fault->message;
                 return nullptr;
             }
-            std::ifstream in(context.file, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
+            const std::optional<std::string> text =
+                ReadBoundedFile(context.file, error.message, {kMaxContentFileBytes});
+            if (!text) return nullptr;
             auto file = std::make_shared<ComputeKernelFile>();
             file->program = context.file.stem().string();
-            file->source = KernelSource::Parse(text.str(), &error.message);
+            file->source = KernelSource::Parse(*text, &error.message);
             if (!error.message.empty()) return nullptr;
             for (const std::string& kernel : file->source.kernels) {
                 if (!ComputeDevice::HasCpuTwin(file->program, kernel)) {

@@ -2,10 +2,11 @@
 
 #include <epoxy/gl.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/compute/FluidKernel.h"
+#include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/compute/KernelSource.h"
 
 namespace oob {
@@ -105,14 +106,9 @@ ComputeProgram* ComputeDevice::LoadProgram(const std::string& name, std::string*
 
 std::unique_ptr<ComputeProgram> ComputeDevice::Build(const std::string& name, const std::string& file,
                                                      std::string* error) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = "cannot be read";
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const KernelSource source = KernelSource::Parse(text.str(), error);
+    const std::optional<std::string> text = ReadBoundedFile(file, *error, {kMaxContentFileBytes});
+    if (!text) return nullptr;
+    const KernelSource source = KernelSource::Parse(*text, error);
     if (!error->empty()) return nullptr;
 
     std::vector<ComputeProgram::Kernel> kernels;
@@ -131,7 +127,7 @@ std::unique_ptr<ComputeProgram> ComputeDevice::Build(const std::string& name, co
             *error = "the GL backend takes one kernel per file";
             return nullptr;
         }
-        glProgram = CompileGl(text.str(), error);
+        glProgram = CompileGl(*text, error);
         if (!glProgram) return nullptr;
         GLint size[3] = {0, 0, 0};
         glGetProgramiv(glProgram, GL_COMPUTE_WORK_GROUP_SIZE, size);

@@ -3,6 +3,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/JsonFile.h"
 #include "platform/content/ObjectCompiler.h"
+#include "platform/core/InputFile.h"
 
 namespace oob {
 
@@ -32,14 +33,23 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
 
 }  // namespace
 
-void Content::CheckFile(const std::string& rel, ContentErrors& errors) {
+const AssetLoaderEntry* Content::ClaimedBy(const std::string& rel) const {
     const auto& loaders = _registry.Loaders();
     const auto claimed =
         std::find_if(loaders.begin(), loaders.end(), [&](const AssetLoaderEntry& loader) {
             return std::any_of(loader.checkPatterns.begin(), loader.checkPatterns.end(),
                                [&](const std::string& pattern) { return GlobMatch(pattern, rel); });
         });
-    if (claimed != loaders.end()) {
+    return claimed == loaders.end() ? nullptr : &*claimed;
+}
+
+bool Content::ClaimedOrJson(const std::string& rel) const {
+    return ClaimedBy(rel) || fs::path(rel).extension() == ".json";
+}
+
+void Content::CheckFile(const std::string& rel, ContentErrors& errors) {
+    const AssetLoaderEntry* claimed = ClaimedBy(rel);
+    if (claimed) {
         LoadTop(claimed->type, rel, errors);
         return;
     }
@@ -66,6 +76,20 @@ void Content::CheckFile(const std::string& rel, ContentErrors& errors) {
     }
 }
 
+ContentErrors Content::CheckRequiredFiles(bool missingToo) const {
+    ContentErrors errors;
+    for (const auto& [rel, why] : _registry.RequiredFiles()) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(_root / rel, ec))) {
+            if (missingToo) errors.push_back({Display(rel), "", "missing: " + why});
+        } else if (const std::string reason = CheckBoundedFile(_root / rel, {kMaxContentFileBytes});
+                   !reason.empty()) {
+            errors.push_back({Display(rel), "", reason + " (" + why + ")"});
+        }
+    }
+    return errors;
+}
+
 ContentErrors Content::CheckAll() {
     ContentErrors errors;
     std::error_code ec;
@@ -76,9 +100,11 @@ ContentErrors Content::CheckAll() {
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(_root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) || it->is_symlink(ec)) {
-            files.push_back(it->path().lexically_relative(_root).generic_string());
-        }
+        const std::string rel = it->path().lexically_relative(_root).generic_string();
+        // FIFOs, devices and folders named like a file the game reads go to its reader too, which
+        // refuses them by name: a run would otherwise block on one or fail at it.
+        if (it->is_symlink(ec) || !it->is_directory(ec) || ClaimedOrJson(rel))
+            files.push_back(rel);
     }
     std::sort(files.begin(), files.end());
     for (const auto& rel : files) CheckFile(rel, errors);
@@ -94,6 +120,9 @@ ContentErrors CheckAll(const fs::path& root, const TypeRegistry& registry) {
 ContentErrors CheckGameContent(const fs::path& root, const TypeRegistry& registry) {
     Content content(root, registry);
     ContentErrors errors = content.CheckAll();
+    // What is there was read above by its loader; what is not is the game's own need.
+    for (const ContentError& error : content.CheckRequiredFiles(true))
+        if (error.message.rfind("missing: ", 0) == 0) errors.push_back(error);
     std::error_code ec;
     if (fs::is_directory(root, ec) && !fs::is_regular_file(root / kGameScene, ec)) {
         errors.insert(errors.begin(),

@@ -8,6 +8,7 @@
 //         n.InParents<Panel>();     // read with GetComponentInParent<Panel>()
 //         n.InScene<UIManager>();   // read through UIManager::Default()
 //         n.InScene<SoundHolder>(); // a data asset: met by one a Publishes{} field names
+//         n.Copies(&PathRow::piece, &PathRow::count, PathRow::kMaxCount);  // builds copies of a piece
 //     }
 //
 // Its fields that it reads without testing carry Required{} in Describe (FieldOptions.h). A scene that
@@ -16,6 +17,11 @@
 // components name in fields (level templates, which are built into the same scene later).
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -23,12 +29,34 @@
 
 namespace oob {
 
+class Template;
+
+// Copies of a template that a component builds when it is created, by the names of its fields.
+struct CopiesNeed {
+    std::string pieceField;
+    std::string countField;  // empty: always `most`
+    int most = 0;
+};
+
 struct Need {
     enum class Kind { Single, OnObject, InParents, InScene };
     Kind kind;
     std::type_index type;   // what must be there (the component itself for Single)
     bool (*fits)(Thrower);  // whether a registered type is (or derives from) type
 };
+
+namespace needs_detail {
+template <class T, class M>
+struct FieldNameProbe {
+    M T::*member;
+    std::string_view name;
+    template <class C, class N, class... Options>
+    void Field(std::string_view fieldName, N C::*candidate, const Options&...) {
+        if constexpr (std::is_same_v<N, M> && std::is_base_of_v<C, T>)
+            if (static_cast<M T::*>(candidate) == member) name = fieldName;
+    }
+};
+}  // namespace needs_detail
 
 class ComponentNeeds {
 public:
@@ -48,15 +76,42 @@ public:
         Add<T>(Need::Kind::InScene);
     }
 
+    // It builds copies of the template its field `piece` names when it is created (a row of coins, a
+    // stretch of road): `most` of them, or as many as its integer field `count` says (`most` when left
+    // out). The check counts them, a holder object each and the piece's own objects, with the objects
+    // of the file, so pieces nested in pieces cannot ask for a build that never ends. An override may
+    // not change these fields: they are fixed where the component is authored.
+    template <class T>
+    void Copies(std::shared_ptr<Template> T::*piece, int most) {
+        _copies = CopiesNeed{FieldName<T>(piece), {}, most};
+    }
+    template <class T>
+    void Copies(std::shared_ptr<Template> T::*piece, int T::*count, int most) {
+        _copies = CopiesNeed{FieldName<T>(piece), FieldName<T>(count), most};
+    }
+
     std::vector<Need> Take() { return std::move(_needs); }
+    std::optional<CopiesNeed> TakeCopies() { return std::move(_copies); }
 
 private:
+    // The name T's Describe gives the member.
+    template <class T, class M>
+    static std::string FieldName(M T::*member);
+
     template <class T>
     void Add(Need::Kind kind) {
         _needs.push_back(
             {kind, typeid(T), [](Thrower thrower) { return CatchAs<T>(thrower, nullptr).has_value(); }});
     }
     std::vector<Need> _needs;
+    std::optional<CopiesNeed> _copies;
 };
+
+template <class T, class M>
+std::string ComponentNeeds::FieldName(M T::*member) {
+    needs_detail::FieldNameProbe<T, M> probe{member, {}};
+    T::Describe(probe);
+    return std::string(probe.name);
+}
 
 }  // namespace oob

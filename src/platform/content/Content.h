@@ -63,6 +63,13 @@ public:
     ContentErrors CheckAll();
     // CheckAll's check of one file, by what it holds or the loader that claims it; errors appended.
     void CheckFile(const std::string& relPath, ContentErrors& errors);
+    // The files the registry says the game always reads that are not regular files or too large, and
+    // with missingToo those that are missing, each by name. A run checks them at start (a missing one
+    // is left to its user: a sandbox without pools needs no kernel); the game's --check refuses all.
+    ContentErrors CheckRequiredFiles(bool missingToo) const;
+    // The loader whose check patterns take the file, or null.
+    const AssetLoaderEntry* ClaimedBy(const std::string& relPath) const;
+    bool ClaimedOrJson(const std::string& relPath) const;
 
     // The file an asset or template loaded here came from (relative to the root), or empty.
     std::string PathOf(const void* asset) const;

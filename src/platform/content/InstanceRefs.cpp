@@ -150,6 +150,18 @@ std::vector<OverridePlan> CompileOverrides(const nlohmann::json& overrides, cons
                 if (!target) continue;
                 slot = target->slot;
             }
+            // What a component builds was counted where it is authored, and stays as counted there.
+            if (type->copies) {
+                bool fixed = false;
+                for (const std::string* field : {&type->copies->pieceField, &type->copies->countField}) {
+                    if (field->empty() || !fields.contains(*field)) continue;
+                    ctx.Error(JsonPath(typeAt, *field), "\"" + *field + "\" sets what " + typeName +
+                                                            " builds, which an override may not change; "
+                                                            "make it a parameter of the template instead");
+                    fixed = true;
+                }
+                if (fixed) continue;
+            }
             OverridePlan plan{slot, {}};
             ctx.SetPartial();
             if (type->read(fields, typeAt, ctx, plan.setter) && plan.setter) out.push_back(std::move(plan));

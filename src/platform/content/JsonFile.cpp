@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <vector>
+
+#include "platform/core/InputFile.h"
 
 namespace oob {
 
@@ -241,23 +242,13 @@ std::optional<json> ParseContentJson(std::string_view text, const std::string& d
 
 std::optional<json> ReadContentJson(const ContentPath& path, const std::string& display,
                                     ContentErrors& errors) {
-    std::error_code ec;
-    const auto size = fs::file_size(path.full, ec);
-    if (ec) {
-        errors.push_back({display, "", "cannot read the file: " + ec.message()});
+    std::string reason;
+    const std::optional<std::string> text = ReadBoundedFile(path.full, reason, {kMaxContentFileBytes});
+    if (!text) {
+        errors.push_back({display, "", reason});
         return std::nullopt;
     }
-    if (size > kMaxContentFileBytes) {
-        errors.push_back({display, "", "file is larger than 16 MiB (" + std::to_string(size) + " bytes)"});
-        return std::nullopt;
-    }
-    std::ifstream in(path.full, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-        errors.push_back({display, "", "cannot read the file"});
-        return std::nullopt;
-    }
-    return ParseContentJson(text, display, errors);
+    return ParseContentJson(*text, display, errors);
 }
 
 std::optional<json> ReadContentJson(const LoadContext& context, ContentError& error) {

@@ -1,5 +1,7 @@
 #include "platform/content/ObjectCompiler.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <glm/gtc/quaternion.hpp>
@@ -19,6 +21,8 @@ glm::quat EulerDegrees(glm::vec3 degrees) {
            glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+long long ComponentPlan::ObjectsBuilt() const { return piece ? copies * (1 + piece->ObjectCount()) : 0; }
+
 namespace {
 
 constexpr std::array<std::string_view, 13> kObjectKeys = {
@@ -28,6 +32,7 @@ constexpr std::array<std::string_view, 13> kObjectKeys = {
 // Stops counting just past the limit, so that a file of many large templates cannot overflow.
 long long CountObjects(const ObjectPlan& plan) {
     long long count = plan.templ ? plan.templ->ObjectCount() : 1;
+    for (const auto& component : plan.components) count += component.ObjectsBuilt();
     for (const auto& child : plan.children) {
         if (count > kMaxObjectsPerBuild) break;
         count += CountObjects(child);
@@ -117,8 +122,10 @@ public:
     void Fields(const json& object, const JsonPath& at, ObjectPlan& plan) {
         const JsonPath componentsAt(at, "components");
         for (auto& component : plan.components) {
-            component.type->read(object["components"][component.jsonIndex],
-                                 JsonPath(componentsAt, component.jsonIndex), _ctx, component.setter);
+            const json& authored = object["components"][component.jsonIndex];
+            const JsonPath componentAt(componentsAt, component.jsonIndex);
+            if (component.type->read(authored, componentAt, _ctx, component.setter) && component.type->copies)
+                ReadCopies(authored, componentAt, component);
         }
         if (const auto it = object.find("overrides"); it != object.end())
             plan.overrides = CompileOverrides(*it, JsonPath(at, "overrides"), plan.slot, _ctx, _scope);
@@ -129,6 +136,30 @@ public:
     }
 
 private:
+    // The copies the component builds. Its fields were read without errors, so the piece loads from
+    // the cache.
+    void ReadCopies(const json& authored, const JsonPath& at, ComponentPlan& component) {
+        const ComponentType& type = *component.type;
+        const CopiesNeed& copies = *type.copies;
+        const auto piece = authored.find(copies.pieceField);
+        if (piece == authored.end() || piece->is_null()) return;
+        const auto loaded = _ctx.LoadAsset(typeid(Template), *piece, JsonPath(at, copies.pieceField));
+        if (!loaded) return;
+        component.piece = std::static_pointer_cast<const Template>(loaded->object);
+        const Template& templ = *component.piece;
+        long long count = copies.most;
+        const auto authoredCount = copies.countField.empty() ? authored.end() : authored.find(copies.countField);
+        if (authoredCount != authored.end() && authoredCount->is_number())
+            count = static_cast<long long>(std::clamp(authoredCount->get<double>(), 0.0, double(copies.most)));
+        component.copies = count;
+        const long long each = 1 + templ.ObjectCount();
+        if (component.ObjectsBuilt() > kMaxObjectsPerBuild)
+            _ctx.Error(at, fmt::format("{} builds {}{} copies of {} ({} objects each, its holder included): "
+                                       "more than the {} objects one build may make",
+                                       type.name, authoredCount == authored.end() ? "up to " : "", count,
+                                       templ.Path(), each, kMaxObjectsPerBuild));
+    }
+
     template <class V>
     void Optional(const json& object, const JsonPath& at, const char* key, std::optional<V>& out) {
         if (const auto it = object.find(key); it != object.end())
@@ -179,14 +210,21 @@ private:
     IdScope& _scope;
 };
 
+// Reports the root at which one build passes the limit.
+long long CountFileObjects(const std::vector<ObjectPlan>& roots, const JsonPath& at, bool single,
+                           ParseContext& ctx) {
+    long long count = 0;
+    for (std::size_t i = 0; i < roots.size() && count <= kMaxObjectsPerBuild; ++i) {
+        count += CountObjects(roots[i]);
+        if (count > kMaxObjectsPerBuild) ctx.Error(single ? at : JsonPath(at, i), TooManyObjects());
+    }
+    return count;
+}
+
 std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<const json*>& objects,
                                const JsonPath& at, bool single, Compiler& compiler, ParseContext& ctx,
                                IdScope& scope, std::size_t errorsBefore) {
-    long long objectCount = 0;
-    for (std::size_t i = 0; i < roots.size() && objectCount <= kMaxObjectsPerBuild; ++i) {
-        objectCount += CountObjects(roots[i]);
-        if (objectCount > kMaxObjectsPerBuild) ctx.Error(single ? at : JsonPath(at, i), TooManyObjects());
-    }
+    CountFileObjects(roots, at, single, ctx);
     // Fields only once the structure is sound: their references need every id of the file.
     if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
     for (std::size_t i = 0; i < roots.size(); ++i) {
@@ -195,6 +233,9 @@ std::optional<FilePlan> Finish(std::vector<ObjectPlan> roots, const std::vector<
         else
             compiler.Fields(*objects[i], JsonPath(at, i), roots[i]);
     }
+    if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
+    // Again with the copies that components build, known once their fields are read.
+    const long long objectCount = CountFileObjects(roots, at, single, ctx);
     if (ctx.ErrorCount() != errorsBefore) return std::nullopt;
     CheckObjectNeeds(roots, single, ctx);  // a single root: a template file
     if (ctx.ErrorCount() != errorsBefore) return std::nullopt;

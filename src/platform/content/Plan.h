@@ -25,6 +25,10 @@ struct ComponentPlan {
     ComponentSetter setter;  // empty when nothing is authored
     std::size_t jsonIndex = 0;
     std::string pointer;  // where errors about its needs point
+    // What it builds when it is created (CopiesNeed): up to `copies` of `piece`, each under a holder.
+    std::shared_ptr<const Template> piece;
+    long long copies = 0;
+    long long ObjectsBuilt() const;
 };
 
 struct ObjectPlan {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -33,6 +34,7 @@ struct ComponentType {
     // Checks the component's JSON object (its "type" key aside); false when it reported errors.
     std::function<bool(const nlohmann::json&, const JsonPath&, ParseContext&, ComponentSetter&)> read;
     std::vector<Need> needs;  // from the type's static Needs (ComponentNeeds.h), if it has one
+    std::optional<CopiesNeed> copies;  // the same: what it builds when it is created
 };
 
 struct AssetType {

@@ -44,6 +44,11 @@ public:
     template <class T>
     void AddAssetLoader(Loader<T> load, std::vector<std::string> checkPatterns = {});
 
+    // A file the game reads whether or not content names it (a built-in shader, a kernel); the game's
+    // check (CheckGameContent) refuses content without it, with `why` in the message.
+    void AddRequiredFile(std::string rel, std::string why) { _required.emplace_back(std::move(rel), std::move(why)); }
+    const std::vector<std::pair<std::string, std::string>>& RequiredFiles() const { return _required; }
+
     // Enum fields then take these names as well as their integers (which must be among them).
     template <class E>
     void AddEnum(std::initializer_list<std::pair<std::string_view, E>> names);
@@ -76,6 +81,7 @@ private:
     std::vector<std::unique_ptr<ComponentType>> _components;
     std::vector<std::unique_ptr<AssetType>> _assets;
     std::vector<AssetLoaderEntry> _loaders;
+    std::vector<std::pair<std::string, std::string>> _required;
     std::unordered_map<std::type_index, EnumNames> _enums;
     std::unordered_map<std::type_index, std::string> _names;
     std::unordered_map<std::type_index, std::vector<std::function<void(const void*, ValidationContext&)>>>
@@ -108,6 +114,8 @@ void TypeRegistry::AddComponent(std::string name) {
         ComponentNeeds needs;
         T::Needs(needs);
         entry->needs = needs.Take();
+        entry->copies = needs.TakeCopies();
+        assert((!entry->copies || !entry->copies->pieceField.empty()) && "Copies names an undescribed field");
     }
     _components.push_back(std::move(entry));
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec3.hpp>
 
@@ -98,6 +99,11 @@ private:
     bool _noFrameHook = false;
     bool _noFixedStepHook = false;
     bool _noCollisionHook = false;
+    bool _inBuild = false;  // waits in an open build's creation queue
+    bool _startedRoutines = false;
+    // Its slots in the scene's lists (live, per-frame, fixed-step, first-enabled queue), so that it
+    // leaves them in O(1); a slot is checked before use, since the lists are compacted.
+    std::size_t _liveSlot = 0, _frameSlot = 0, _fixedSlot = 0, _queueSlot = 0;
 };
 
 }  // namespace oob

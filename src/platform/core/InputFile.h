@@ -1,6 +1,7 @@
-// Files the user names on the command line (input script, font, scene): their type is checked before
-// they are opened, so a FIFO never blocks the start and a directory or a device is refused by name.
-// The app calls these at start, before anything reads the file.
+// The one way the game opens a file to read: content (JSON, shaders, kernels, sounds, the character,
+// images), the font, input scripts and settings. Its type is checked before it is opened, so a FIFO
+// never blocks a start or a frame, a directory or a device is refused by name, and no read goes past
+// the bound its caller gives. `--check` and play read through the same functions.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +26,11 @@ std::string FileKindName(unsigned mode);
 // The whole file after the same checks, or nullopt with `error` naming the path (read errors too).
 std::optional<std::string> ReadInputFile(const std::filesystem::path& path, std::string& error,
                                          InputFileRules rules = {});
+
+// The same two without the path in the reason ("is a FIFO, not a file to read"), for callers that name
+// the file their own way (content says "content/shaders/lit.vert").
+std::string CheckBoundedFile(const std::filesystem::path& path, InputFileRules rules = {});
+std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::string& reason,
+                                           InputFileRules rules = {});
 
 }  // namespace oob

@@ -3,12 +3,14 @@
 #include "platform/core/InputFile.h"
 
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace oob {
@@ -38,10 +40,32 @@ Resolved Resolve(const fs::path& path) {
     return {{}, fmt::format("{}: too many levels of symlinks", path.string())};
 }
 
+// ".<name>.tmp-<pid>-XXXXXX": mkstemp fills the Xs.
+std::string TemporaryPrefix(const fs::path& target) {
+    return fmt::format(".{}.tmp-", target.filename().string());
+}
+
+// A killed process keeps its pid until its parent reaps it, but as a zombie it writes nothing more.
+bool Running(pid_t pid) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // "pid (name) state ...": the name may hold spaces and parentheses, the state follows the last ')'.
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
 mode_t DefaultMode() {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system starts with a umask of 0777, which would give new files no permissions
+    // at all; nobody else shares its files, so they are what a shell's usual umask (022) makes.
+    return 0644;
+#else
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+#endif
 }
 
 }  // namespace
@@ -55,15 +79,46 @@ std::string OutputFile::Check(const fs::path& path) {
         if (!S_ISREG(info.st_mode)) {
             return fmt::format("{}: is {}, not a file to write", path.string(), FileKindName(info.st_mode));
         }
-        return {};
+        if ((info.st_mode & 0222) == 0 || access(resolved.target.c_str(), W_OK) != 0)
+            return fmt::format("{}: the file is read-only", path.string());
+        // The new file is made beside it: the folder must take it too.
+    } else if (errno != ENOENT) {
+        return fmt::format("{}: {}", path.string(), std::strerror(errno));
     }
-    if (errno != ENOENT) return fmt::format("{}: {}", path.string(), std::strerror(errno));
     fs::path dir = resolved.target.parent_path();
     if (dir.empty()) dir = ".";
     if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return fmt::format("{}: the folder {} does not exist", path.string(), dir.string());
     }
+    if (access(dir.c_str(), W_OK | X_OK) != 0)
+        return fmt::format("{}: cannot write in the folder {}: {}", path.string(), dir.string(),
+                           std::strerror(errno));
     return {};
+}
+
+fs::path OutputFile::Destination(const fs::path& path) {
+    Resolved resolved = Resolve(path);
+    return resolved.error.empty() ? resolved.target : path;
+}
+
+int OutputFile::RemoveStaleTemporaries(const fs::path& target) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        // Only names with a pid: whose writer is unknown is left alone.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == getpid() || Running(static_cast<pid_t>(pid))) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -78,7 +133,8 @@ std::string OutputFile::Open(const fs::path& path) {
     struct stat info {};
     const mode_t mode = stat(_target.c_str(), &info) == 0 ? (info.st_mode & 07777) : DefaultMode();
     const fs::path dir = _target.parent_path().empty() ? fs::path(".") : _target.parent_path();
-    std::string name = (dir / fmt::format(".{}.tmp-XXXXXX", _target.filename().string())).string();
+    RemoveStaleTemporaries(_target);
+    std::string name = (dir / fmt::format("{}{}-XXXXXX", TemporaryPrefix(_target), getpid())).string();
     const int fd = mkstemp(name.data());
     if (fd < 0)
         return fmt::format("{}: cannot create a file in {}: {}", path.string(), dir.string(),

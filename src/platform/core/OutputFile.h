@@ -1,7 +1,9 @@
 // A file the game writes for the user (trace, replay, screenshot, recorded sound). A directory or a
 // device is refused, a symlink is written through, and the bytes go to a temporary file beside the
-// target that takes its place only when everything was written. Trace, InputRecorder, WavWriter and
-// WritePng write through it; the app checks their paths with Check before the run starts.
+// target that takes its place only when everything was written; the temporary file's name carries the
+// writer's pid, so a later writer of the same target can tell a killed run's leftovers from a live
+// run's. Trace, InputRecorder, WavWriter, WritePng and Settings write through it; the app checks their
+// paths with Check before the run starts.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,16 @@ namespace oob {
 
 class OutputFile {
 public:
-    // Empty when `path` could be written: missing (in an existing folder) or a regular file, possibly
-    // behind symlinks. Otherwise the reason, naming the path.
+    // Empty when `path` could be written: missing (in an existing folder the user may write in) or a
+    // regular file the user may write, possibly behind symlinks. A file without any write permission
+    // counts as read-only even for root, who could replace it: its owner said it should stay.
+    // Otherwise the reason, naming the path.
     static std::string Check(const std::filesystem::path& path);
+    // The file that writing `path` would replace: symlinks followed, even a dangling one's.
+    static std::filesystem::path Destination(const std::filesystem::path& path);
+    // Removes the temporary files that writers of `target` left beside it when they were killed
+    // (their process is gone); a live writer's stays. Open does it; the number removed.
+    static int RemoveStaleTemporaries(const std::filesystem::path& target);
 
     OutputFile() = default;
     ~OutputFile();  // without a Commit the target stays as it was

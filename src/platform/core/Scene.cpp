@@ -15,6 +15,7 @@ Random& Component::GetRandom() const { return GetScene().GetRandom(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (_destroyed) return 0;
+    _startedRoutines = true;
     return GetScene().GetRoutines().Start(this, std::move(routine));
 }
 void Component::StopRoutine(RoutineHandle handle) { GetScene().GetRoutines().Stop(handle); }
@@ -64,6 +65,7 @@ void Scene::EndBuild() {
     assert(!_builds.empty());
     std::vector<Component*> queue = std::move(_builds.back());
     _builds.pop_back();
+    for (Component* component : queue) component->_inBuild = false;
     std::stable_sort(queue.begin(), queue.end(),
                      [](const Component* a, const Component* b) { return a->CreationOrder() < b->CreationOrder(); });
     // A creation step may destroy objects of this build, so check each one as it comes.
@@ -77,6 +79,7 @@ void Scene::EndBuild() {
 void Scene::Attach(std::unique_ptr<Component>& component) {
     Component& c = *component;
     if (!_builds.empty()) {
+        c._inBuild = true;
         _builds.back().push_back(&c);
     } else if (c.Object().ActiveInHierarchy()) {
         RunCreation(c);
@@ -85,8 +88,11 @@ void Scene::Attach(std::unique_ptr<Component>& component) {
 
 void Scene::RunCreation(Component& component) {
     component._created = true;
+    component._liveSlot = _live.size();
     _live.push_back(&component);
+    component._frameSlot = _frameHooks.size();
     _frameHooks.push_back(&component);
+    component._fixedSlot = _fixedHooks.size();
     _fixedHooks.push_back(&component);
     // Queued before the hook runs, so objects it builds come after it: parent first.
     QueueFirstEnabled(component);
@@ -96,6 +102,7 @@ void Scene::RunCreation(Component& component) {
 void Scene::QueueFirstEnabled(Component& component) {
     if (component._firstEnabledQueued || component._firstEnabledDone) return;
     component._firstEnabledQueued = true;
+    component._queueSlot = _firstEnabledQueue.size();
     _firstEnabledQueue.push_back(&component);
 }
 
@@ -106,10 +113,7 @@ void Scene::OnActivated(SceneObject& object) {
     for (std::size_t i = 0; i < object._components.size(); ++i) {
         Component& component = *object._components[i];
         if (component._destroyed) continue;
-        const bool pending = std::any_of(_builds.begin(), _builds.end(), [&](const auto& queue) {
-            return std::find(queue.begin(), queue.end(), &component) != queue.end();
-        });
-        if (pending) continue;
+        if (component._inBuild) continue;
         if (!component._created) {
             RunCreation(component);
         } else if (!component._firstEnabledDone) {
@@ -165,7 +169,7 @@ void Scene::Frame(double realFrameTime) {
     const std::size_t count = _frameHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _frameHooks[i];
-        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
+        if (component && !component->_destroyed && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFrame();
             // The component may be gone now; its slot says so.
             if (_frameHooks[i] && component->_noFrameHook) {
@@ -188,7 +192,7 @@ void Scene::FixedStep() {
     const std::size_t count = _fixedHooks.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = _fixedHooks[i];
-        if (component && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
+        if (component && !component->_destroyed && component->_firstEnabledDone && component->_enabled && component->Object().ActiveInHierarchy()) {
             component->OnFixedStep();
             if (_fixedHooks[i] && component->_noFixedStepHook) {
                 _fixedHooks[i] = nullptr;
@@ -206,7 +210,7 @@ void Scene::Quit() {
     if (_quit) return;
     const std::size_t count = _live.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (Component* component = _live[i]) component->OnQuit();
+        if (Component* component = _live[i]; component && !component->_destroyed) component->OnQuit();
     }
     _quit = true;
 }
@@ -216,20 +220,35 @@ void Scene::DestroyComponent(Component& component) {
     component._destroyed = true;
     ++_hierarchyVersion;
     if (component._created) component.OnDestroyed();
-    _routines.StopAll(&component);
+    // Most components never start one; the rest stop theirs in a walk over every routine.
+    if (component._startedRoutines) _routines.StopAll(&component);
     component.EndLifetime();
-    _holes = true;
-    std::replace(_live.begin(), _live.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_frameHooks.begin(), _frameHooks.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_fixedHooks.begin(), _fixedHooks.end(), &component, static_cast<Component*>(nullptr));
-    std::replace(_firstEnabledQueue.begin(), _firstEnabledQueue.end(), &component, static_cast<Component*>(nullptr));
-    for (auto& queue : _builds) std::erase(queue, &component);
-    auto& owned = component.Object()._components;
-    auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
-    if (it != owned.end()) {
-        Bury(std::move(*it));
-        owned.erase(it);
+    Vacate(_live, component._liveSlot, component);
+    Vacate(_frameHooks, component._frameSlot, component);
+    Vacate(_fixedHooks, component._fixedSlot, component);
+    Vacate(_firstEnabledQueue, component._queueSlot, component);
+    if (component._inBuild) {
+        for (auto& queue : _builds) std::erase(queue, &component);
     }
+    // Objects are torn down last component first: look from the back.
+    auto& owned = component.Object()._components;
+    auto it = std::find_if(owned.rbegin(), owned.rend(), [&](const auto& c) { return c.get() == &component; });
+    if (it != owned.rend()) {
+        Bury(std::move(*it));
+        owned.erase(std::next(it).base());
+    }
+}
+
+void Scene::Vacate(std::vector<Component*>& list, std::size_t slot, const Component& component) {
+    if (slot < list.size() && list[slot] == &component) {
+        list[slot] = nullptr;
+        _holes = true;
+    }
+}
+
+void Scene::Compact(std::vector<Component*>& list, std::size_t Component::*slot) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = i;
 }
 
 void Scene::DestroyObject(SceneObject& object) {
@@ -246,11 +265,12 @@ void Scene::DestroyObject(SceneObject& object) {
 }
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
+    // Teardown goes last child first: look from the back.
     auto& siblings = object._parent ? object._parent->_children : _roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
-    assert(it != siblings.end());
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& o) { return o.get() == &object; });
+    assert(it != siblings.rend());
     std::unique_ptr<SceneObject> owned = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     ++_hierarchyVersion;
     object._parent = nullptr;
     object.Moved();
@@ -281,10 +301,10 @@ void Scene::FlushDestruction() {
         }
     }
     if (_holes) {
-        std::erase(_live, nullptr);
-        std::erase(_frameHooks, nullptr);
-        std::erase(_fixedHooks, nullptr);
-        std::erase(_firstEnabledQueue, nullptr);
+        Compact(_live, &Component::_liveSlot);
+        Compact(_frameHooks, &Component::_frameSlot);
+        Compact(_fixedHooks, &Component::_fixedSlot);
+        Compact(_firstEnabledQueue, &Component::_queueSlot);
         _holes = false;
     }
     _graveComponents.clear();
@@ -294,13 +314,14 @@ void Scene::FlushDestruction() {
 std::uint64_t Scene::HashState() const {
     StateHash hash;
     for (const Component* component : _live) {
-        if (component) component->HashState(hash);
+        if (component && !component->_destroyed) component->HashState(hash);
     }
     return hash.Value();
 }
 
 std::size_t Scene::LiveComponentCount() const {
-    return static_cast<std::size_t>(std::count_if(_live.begin(), _live.end(), [](auto* c) { return c != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(_live.begin(), _live.end(), [](auto* c) { return c && !c->_destroyed; }));
 }
 
 }  // namespace oob

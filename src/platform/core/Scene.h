@@ -104,6 +104,10 @@ private:
     void QueueFirstEnabled(Component& component);
     void OnActivated(SceneObject& object);
     void DestroyComponent(Component& component);
+    // Empties the component's slot in a list (if it is still there); Compact closes the gaps at the
+    // flush, in order, and tells each component its new slot.
+    void Vacate(std::vector<Component*>& list, std::size_t slot, const Component& component);
+    static void Compact(std::vector<Component*>& list, std::size_t Component::*slot);
     void DestroyObject(SceneObject& object);
     void Bury(std::unique_ptr<SceneObject> object);
     void Bury(std::unique_ptr<Component> component);
@@ -119,12 +123,12 @@ private:
     Tweens _tweens;
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<std::vector<Component*>> _builds;  // creation queues of the open builds
-    std::vector<Component*> _live;                 // created components in creation order; null when gone
+    std::vector<Component*> _live;                 // created components in creation order; null or destroyed when gone
     // The same, less those found to have no per-frame (fixed-step) hook of their own, which the loops
     // then no longer visit.
     std::vector<Component*> _frameHooks;
     std::vector<Component*> _fixedHooks;
-    bool _holes = false;  // one of the lists above has a null slot to sweep out at the flush
+    bool _holes = false;  // one of the lists above has a null or destroyed slot to sweep out at the flush
     std::vector<Component*> _firstEnabledQueue;
     std::vector<Ref<SceneObject>> _pendingDestroy;
     struct TimedDestroy {

@@ -30,6 +30,14 @@ float Evaluate(Ease ease, float x) {
     return x;
 }
 
+float LargestValue(Ease ease) {
+    // Every curve is smooth, so a fine sampling finds its peak to well within a pixel of any text.
+    constexpr int kSamples = 4096;
+    float largest = 1;
+    for (int i = 0; i <= kSamples; ++i) largest = std::max(largest, Evaluate(ease, float(i) / kSamples));
+    return largest;
+}
+
 Tween& Tween::SetEase(Ease ease) {
     if (_state) _state->ease = ease;
     return *this;

@@ -22,6 +22,8 @@ enum class TimeMode { Game, Real, Fixed };
 constexpr Ease kDefaultEase = Ease::OutQuad;
 
 float Evaluate(Ease ease, float x);
+// The greatest value the curve reaches over 0..1: above 1 for the ones that overshoot.
+float LargestValue(Ease ease);
 
 struct TweenState {
     float duration = 0;

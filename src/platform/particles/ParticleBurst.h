@@ -15,7 +15,7 @@ struct ParticleBurst {
     template <class F>
     static void Describe(F& f) {
         f.Field("time", &ParticleBurst::time, Range{0});
-        f.Field("count", &ParticleBurst::count, Range{0, 10000});
+        f.Field("count", &ParticleBurst::count, Range{0, 5000});
     }
 };
 

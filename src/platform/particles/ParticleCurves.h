@@ -27,7 +27,7 @@ struct ParticleSizeKey {
     template <class F>
     static void Describe(F& f) {
         f.Field("time", &ParticleSizeKey::time, Range{0, 1});
-        f.Field("size", &ParticleSizeKey::size, Range{0, 100});
+        f.Field("size", &ParticleSizeKey::size, Range{0, 20});
     }
 };
 

@@ -16,6 +16,7 @@ namespace oob {
 namespace {
 
 bool gSimulationEnabled = false;
+std::size_t gLiveParticles = 0;  // in every effect
 
 // Far more cycles than one frame can hold means the duration is tiny against the frame; the rest
 // of the frame is skipped rather than spinning.
@@ -116,11 +117,19 @@ void ParticleEffect::Stop(bool withChildren) {
 }
 
 void ParticleEffect::Clear(bool withChildren) {
-    if (!withChildren) {
-        _particles.clear();
-        return;
-    }
-    for (ParticleEffect* effect : InHierarchy(Object())) effect->_particles.clear();
+    if (!withChildren) return Keep(0);
+    for (ParticleEffect* effect : InHierarchy(Object())) effect->Keep(0);
+}
+
+// Given back at once, not when the grave is cleared at the end of the frame.
+void ParticleEffect::OnDestroyed() { Keep(0); }
+ParticleEffect::~ParticleEffect() { Keep(0); }
+
+std::size_t ParticleEffect::LiveParticles() { return gLiveParticles; }
+
+void ParticleEffect::Keep(std::size_t count) {
+    gLiveParticles -= _particles.size() - count;
+    _particles.resize(count);
 }
 
 void ParticleEffect::StopAndClear(bool withChildren) {
@@ -212,7 +221,9 @@ void ParticleEffect::EmitBetween(double from, double to) {
 
 void ParticleEffect::Emit(int count) {
     const std::size_t room = MaxParticles() > _particles.size() ? MaxParticles() - _particles.size() : 0;
-    const std::size_t n = std::min(room, static_cast<std::size_t>(count));
+    const std::size_t shared = kMaxLiveParticles - std::min(kMaxLiveParticles, gLiveParticles);
+    const std::size_t n = std::min({room, shared, static_cast<std::size_t>(count)});
+    gLiveParticles += n;
     const bool world = _space == Space::World;
     const glm::mat4 place = world ? EffectMatrix() : glm::mat4(1);
     for (std::size_t i = 0; i < n; ++i) {
@@ -263,7 +274,7 @@ void ParticleEffect::Simulate(float seconds) {
         if (colourCurve) p.color = p.startColor * EvaluateColor(_colorOverLifetime, age);
         _particles[kept++] = p;
     }
-    _particles.resize(kept);
+    Keep(kept);
 }
 
 }  // namespace oob

@@ -39,7 +39,12 @@ public:
     // (sparks, drops). Flat: lying in the object's local XZ plane (markers, ripples on the ground).
     enum class Facing { Camera, Stretched, Flat };
 
+    // Live particles of every effect together, at most: an effect repeated along a level (a coin's
+    // glint) may not add up to more than a frame can draw. An effect that finds none left emits fewer.
+    static constexpr std::size_t kMaxLiveParticles = 20'000;
+
     explicit ParticleEffect(SceneObject& object);
+    ~ParticleEffect() override;
 
     template <class F>
     static void Describe(F& f) {
@@ -47,16 +52,17 @@ public:
         f.Field("looping", &ParticleEffect::_looping);
         f.Field("playOnStart", &ParticleEffect::_playOnStart);
         f.Field("removeAfterDuration", &ParticleEffect::_removeAfterDuration);
-        f.Field("maxParticles", &ParticleEffect::_maxParticles, Range{1, 20000});
+        // Counts and sizes stay within what a frame can draw when a level repeats the effect.
+        f.Field("maxParticles", &ParticleEffect::_maxParticles, Range{1, 5000});
         f.Field("startLifetime", &ParticleEffect::_startLifetime, Range{0.01, 600});
-        f.Field("startSize", &ParticleEffect::_startSize, Range{0, 1000});
+        f.Field("startSize", &ParticleEffect::_startSize, Range{0, 20});
         f.Field("startSpeed", &ParticleEffect::_startSpeed, Range{-1000, 1000});
         f.Field("startColor", &ParticleEffect::_startColor, Range{0, 16});
         f.Field("startRotation", &ParticleEffect::_startRotation, Range{-3600, 3600});
         f.Field("angularVelocity", &ParticleEffect::_angularVelocity, Range{-36000, 36000});
         f.Field("gravityModifier", &ParticleEffect::_gravityModifier, Range{-100, 100});
         f.Field("drag", &ParticleEffect::_drag, Range{0, 100});
-        f.Field("rateOverTime", &ParticleEffect::_rateOverTime, Range{0, 10000});
+        f.Field("rateOverTime", &ParticleEffect::_rateOverTime, Range{0, 5000});
         f.Field("bursts", &ParticleEffect::_bursts);
         f.Field("shape", &ParticleEffect::_shape);
         f.Field("radius", &ParticleEffect::_radius, Range{0, 1000});
@@ -115,6 +121,7 @@ public:
     void Advance(float seconds);
 
     std::size_t ParticleCount() const { return _particles.size(); }
+    static std::size_t LiveParticles();  // in every effect
     std::span<const Particle> Particles() const { return _particles; }
 
     // Start values, read and replaced at run time (new particles take them; live ones keep theirs).
@@ -144,6 +151,7 @@ public:
     void OnCreated() override;
     void OnFirstEnabled() override;
     void OnFrame() override;
+    void OnDestroyed() override;
 
 private:
     void PlaySelf();
@@ -153,6 +161,8 @@ private:
     void Emit(int count);
     void Simulate(float seconds);
     void EndEmission();
+    // Keeps the first count particles; the shared tally follows.
+    void Keep(std::size_t count);
 
     // Authored.
     float _duration = 1;

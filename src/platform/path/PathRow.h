@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/content/ComponentNeeds.h"
 #include "platform/content/FieldOptions.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
@@ -37,6 +38,7 @@ public:
         f.Field("side", &PathRow::side);
         f.Field("height", &PathRow::height);
     }
+    static void Needs(ComponentNeeds& n) { n.Copies(&PathRow::piece, &PathRow::count, kMaxCount); }
 
     // Copies past the path's end are not built.
     void OnCreated() override;

@@ -12,8 +12,6 @@
 namespace oob {
 namespace {
 
-constexpr int kMaxPieces = 256;
-
 // Largest distance between the path and the chord from a to b, looked at in a few places between.
 float ChordGap(const Path& path, double a, double b) {
     const glm::vec3 from = path.SampleAtDistance(a).position, to = path.SampleAtDistance(b).position;
@@ -33,10 +31,8 @@ void PathStretch::OnCreated() {
     if (!target || !piece || !Content::HasCurrent()) return;
     const double start = distance, end = std::min<double>(distance + length, target->Length());
     if (end <= start) return;
-    // Copies are built here, not counted when the level is checked: keep them within one build's bound.
-    const int most = std::clamp(kMaxObjectsPerBuild / std::max(1, piece->ObjectCount()), 1, kMaxPieces);
     int count = 1;
-    for (; count < most; ++count) {
+    for (; count < kMaxPieces; ++count) {
         const double step = (end - start) / count;
         bool close = true;
         for (int i = 0; i < count && close; ++i)

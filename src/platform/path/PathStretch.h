@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/content/ComponentNeeds.h"
 #include "platform/content/FieldOptions.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
@@ -17,6 +18,8 @@ namespace oob {
 class PathStretch : public Component {
 public:
     using Component::Component;
+
+    static constexpr int kMaxPieces = 256;
 
     Ref<Path> path;  // empty: the path Path::FindFor finds
     std::shared_ptr<Template> piece;
@@ -41,12 +44,14 @@ public:
         f.Field("tolerance", &PathStretch::tolerance, Range{0.001, 100});
         f.Field("overlap", &PathStretch::overlap, Range{0, 10});
     }
+    // How many copies a bend takes is known only once the path is built: the check counts the most.
+    static void Needs(ComponentNeeds& n) { n.Copies(&PathStretch::piece, kMaxPieces); }
 
     // Each copy is built under a holder child that is placed first, so the copy's own creation steps
     // (its colliders) already see it where it lies.
     void OnCreated() override;
 
-    // How many copies the stretch took: at most 256, and at most one build's worth of objects.
+    // How many copies the stretch took: at most kMaxPieces.
     int PieceCount() const { return _pieces; }
 
 private:

@@ -157,6 +157,7 @@ void PhysicsWorldImpl::Remove(Collider& collider) {
     auto it = _colliders.find(collider._serial);
     if (it == _colliders.end()) return;
     Leave(*it->second);
+    SetBody(*it->second, nullptr);
     _colliders.erase(it);
     ForgetPairsOf(collider._serial);
 }
@@ -166,9 +167,11 @@ void PhysicsWorldImpl::Add(RigidBody& body) {
     auto state = std::make_unique<BodyState>();
     state->body = &body;
     _bodies[body._serial] = std::move(state);
-    // Colliders that joined as static before their body was created belong to it now.
-    for (auto& [serial, collider] : _colliders) {
-        if (collider->inWorld && collider->collider->AttachedRigidBody() == &body) collider->refresh = true;
+    // Colliders that joined as static before their body was created belong to it now; they sit on its
+    // object or below it.
+    for (Collider* collider : body.Object().GetComponentsInChildren<Collider>(true)) {
+        ColliderState* state = FindCollider(*collider);
+        if (state && state->inWorld && collider->AttachedRigidBody() == &body) state->refresh = true;
     }
     _pending = true;
 }
@@ -179,11 +182,14 @@ void PhysicsWorldImpl::Remove(RigidBody& body) {
     if (it == _bodies.end()) return;
     BodyState& state = *it->second;
     RemoveBodyFromWorld(state);
-    for (auto& [serial, collider] : _colliders) {
-        if (collider->body == &state) {
-            Leave(*collider);
-            collider->body = nullptr;
-        }
+    // In creation order, as the world's own lists were built.
+    std::vector<ColliderState*> members = state.members;
+    std::sort(members.begin(), members.end(), [](const ColliderState* a, const ColliderState* b) {
+        return a->collider->_serial < b->collider->_serial;
+    });
+    for (ColliderState* collider : members) {
+        Leave(*collider);
+        SetBody(*collider, nullptr);
     }
     for (auto& [serial, joint] : _joints) {
         if (joint->a == &state || joint->b == &state) joint->a = joint->b = nullptr;
@@ -291,7 +297,7 @@ void PhysicsWorldImpl::Join(ColliderState& state) {
     BodyState* body = owner ? FindBody(*owner) : nullptr;
     // Its body is not created yet (built in the same build): wait for it.
     if (owner && !body) return;
-    state.body = body;
+    SetBody(state, body);
     state.inWorld = true;
     if (!collider.isTrigger && body) {
         auto at = std::lower_bound(body->parts.begin(), body->parts.end(), &state,
@@ -619,7 +625,7 @@ void PhysicsWorldImpl::Rebuild() {
         state->object.reset();
         state->shape.reset();
         state->inWorld = false;
-        state->body = nullptr;
+        SetBody(*state, nullptr);
     }
     DestroyWorld();
     MakeWorld();
@@ -640,6 +646,13 @@ std::uint64_t PhysicsWorldImpl::PoseHash() const {
         hash.Add(ToGlm(t.getRotation()));
     }
     return hash.Value();
+}
+
+void PhysicsWorldImpl::SetBody(ColliderState& collider, BodyState* body) {
+    if (collider.body == body) return;
+    if (collider.body) std::erase(collider.body->members, &collider);
+    collider.body = body;
+    if (body) body->members.push_back(&collider);
 }
 
 void PhysicsWorldImpl::ForgetPairsOf(std::uint64_t serial) {

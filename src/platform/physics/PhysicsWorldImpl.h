@@ -33,6 +33,7 @@ struct BodyState {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderState*> parts;  // solid colliders, in creation order: the compound's children
+    std::vector<ColliderState*> members;  // every collider whose body this is (parts and triggers), any order
     bool inWorld = false;
     bool dirty = true;  // parts or settings changed: rebuild before the next query or step
     // Velocities as the step began: a contact's relative velocity is that of the approach.
@@ -162,6 +163,9 @@ private:
     void ApplyBodySettings(BodyState& state);
     int GroupOf(const SceneObject& object) const;
     void ForgetPairsOf(std::uint64_t serial);
+    // Sets a collider's body and keeps the bodies' member lists with it, so that a body finds its
+    // colliders without a walk over every collider of the level.
+    static void SetBody(ColliderState& collider, BodyState* body);
     void RefreshTouches(BodyState& state);
     // The pair a contact point joins, lower serial first (aFirst: a is that one); nothing unless the
     // point lies between two different colliders of ours.

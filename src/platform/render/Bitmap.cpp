@@ -1,11 +1,14 @@
 #include "platform/render/Bitmap.h"
 
+#include "platform/core/InputFile.h"
 #include "platform/core/OutputFile.h"
 
+#include <fmt/format.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace oob {
@@ -31,10 +34,38 @@ void Bitmap::FlipRows() {
 }
 
 Bitmap LoadPng(const std::string& path, std::string* error) {
+    std::string reason;
+    const std::optional<std::string> bytes = ReadInputFile(path, reason, {.maxBytes = 16u << 20, .mayBeEmpty = false});
+    if (!bytes) {
+        if (error) *error = reason;
+        return {};
+    }
+    return DecodePng(*bytes, path, error);
+}
+
+Bitmap DecodePng(const std::string& bytes, const std::string& name, std::string* error) {
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = int(std::min<std::size_t>(bytes.size(), std::size_t(INT32_MAX)));
+    // stb reads a dozen other formats as well: only PNG is handed to it, so only its decoder sees
+    // what a content file holds.
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+        if (error) *error = name + ": not a PNG file";
+        return {};
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-        if (error) *error = path + ": cannot load image: " + stbi_failure_reason();
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w <= 0 || h <= 0) {
+        if (error) *error = name + ": cannot load image: " + stbi_failure_reason();
+        return {};
+    }
+    if (w > kMaxImageSide || h > kMaxImageSide) {
+        if (error) *error = fmt::format("{}: the image is {}x{}, more than {} a side", name, w, h, kMaxImageSide);
+        return {};
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+    if (!pixels || w <= 0 || h <= 0) {
+        if (pixels) stbi_image_free(pixels);
+        if (error) *error = name + ": cannot load image: " + (pixels ? "it has no pixels" : stbi_failure_reason());
         return {};
     }
     Bitmap image(w, h);

@@ -23,8 +23,15 @@ struct Bitmap {
     void FlipRows();
 };
 
-// Empty image with *error set (naming the file) when the file is missing or not a picture.
+// A picture's side may not pass this: a texture larger than GL's guaranteed sizes would not draw, and a
+// header is easily damaged into a size that would ask for gigabytes.
+inline constexpr int kMaxImageSide = 8192;
+
+// Empty image with *error set (naming the file) when the file is missing, not a regular file, larger
+// than 16 MiB, not a PNG (stb's other formats are not read) or larger than kMaxImageSide a side.
 Bitmap LoadPng(const std::string& path, std::string* error);
+// The same from the file's bytes; `name` is for the message.
+Bitmap DecodePng(const std::string& bytes, const std::string& name, std::string* error);
 bool WritePng(const std::string& path, const Bitmap& image, std::string* error);
 
 }  // namespace oob

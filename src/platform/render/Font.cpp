@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <map>
 #include <unordered_map>
+
+#include "platform/core/InputFile.h"
+#include "platform/render/FontTables.h"
 
 namespace oob {
 
@@ -36,7 +39,7 @@ struct Font::Atlas {
 };
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    std::string data;  // the file, which info points into
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0, capHeight = 0;  // font units
     std::map<int, std::unique_ptr<Atlas>> atlases;
@@ -59,23 +62,29 @@ constexpr int kPadding = 1;  // empty texels left and above each glyph, so filte
 std::string Font::DefaultPath() { return OOBLECK_DEFAULT_FONT; }
 
 std::unique_ptr<Font> Font::FromFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": cannot open font file";
+    std::string reason;
+    std::optional<std::string> bytes = ReadInputFile(path, reason, {kMaxFileBytes, false});
+    if (!bytes) {
+        if (error) *error = reason;
         return nullptr;
     }
+    return FromBytes(std::move(*bytes), path, error);
+}
+
+std::unique_ptr<Font> Font::FromBytes(std::string bytes, const std::string& path, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    // Sized up front: growing as it reads would leave the font with a third more memory than it is.
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-        impl->data.resize(size_t(size));
-        file.read(reinterpret_cast<char*>(impl->data.data()), size);
-        impl->data.resize(size_t(file.gcount()));
+    impl->data = std::move(bytes);
+    const auto* data = reinterpret_cast<const unsigned char*>(impl->data.data());
+    // stb reads wherever the tables point: what it is handed must have been checked to the last byte.
+    std::vector<CodepointRange> used;
+    for (const Range& range : kRanges) used.push_back({range.first, range.count});
+    used.push_back({U'H', 1});
+    if (std::string problem = CheckFontTables({data, impl->data.size()}, used); !problem.empty()) {
+        if (error) *error = path + ": not a usable TrueType font: " + problem;
+        return nullptr;
     }
-    int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.empty() || offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+    const int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) {
         if (error) *error = path + ": not a TrueType font";
         return nullptr;
     }

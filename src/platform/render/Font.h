@@ -3,6 +3,7 @@
 // measure and lay out text with it. Layout needs no GL; AtlasTexture uploads and so needs the context.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,8 +19,13 @@ class Font {
 public:
     // DejaVu Sans Bold from the system's fonts-dejavu-core.
     static std::string DefaultPath();
-    // Null with *error naming the file when it is missing or not a font.
+    // A larger file is refused before it is read; fonts with many scripts run to a few tens of MiB.
+    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    // Null with *error naming the file when it is missing, not a regular file, larger than kMaxFileBytes,
+    // or not a TrueType font whose tables lie within the file (see CheckFontTables).
     static std::unique_ptr<Font> FromFile(const std::string& path, std::string* error);
+    // The same on the file's bytes; `name` is for the message and Path().
+    static std::unique_ptr<Font> FromBytes(std::string bytes, const std::string& name, std::string* error);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -1,14 +1,13 @@
 #include "platform/render/MaterialFile.h"
 
 #include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/core/JsonPointer.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/LevelPalette.h"
-
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -86,9 +85,16 @@ private:
         });
         const fs::path base = _root / "shaders" / shader;
         std::error_code ec;
-        if (!plain || !fs::is_regular_file(base.string() + ".vert", ec) ||
-            !fs::is_regular_file(base.string() + ".frag", ec))
-            return Fail(at, "unknown shader \"" + shader + "\" (known: " + KnownShaders() + ")");
+        const bool vert = plain && fs::is_regular_file(base.string() + ".vert", ec);
+        const bool frag = plain && fs::is_regular_file(base.string() + ".frag", ec);
+        if (!vert && !frag) return Fail(at, "unknown shader \"" + shader + "\" (known: " + KnownShaders() + ")");
+        // Half of a pair: the shader is known, one of its files is not there to read.
+        if (!vert || !frag) {
+            const std::string half = "shaders/" + shader + (vert ? ".frag" : ".vert");
+            const bool there = fs::exists(_root / half, ec);
+            return Fail(at, "shader \"" + shader + "\" needs " + half + ", which " +
+                                (there ? "is not a regular file" : "is missing"));
+        }
         material.SetShader(shader);
         return true;
     }
@@ -166,9 +172,10 @@ private:
         if (relative.empty() || relative.is_absolute() || (!normal.empty() && *normal.begin() == ".."))
             return Fail(at, Got(value) + " leaves the content root");
         const fs::path file = _root / normal;
-        int width = 0, height = 0, channels = 0;
-        if (!stbi_info(file.string().c_str(), &width, &height, &channels))
-            return Fail(at, Got(value) + " is not a readable image");
+        // Decoded in full, so that what passes here also loads when the material is drawn.
+        std::string problem;
+        if (LoadPng(file.string(), &problem).Empty())
+            return Fail(at, Got(value) + " is not a readable image: " + problem);
         material.SetTextureFile(name, file);
         return true;
     }
@@ -182,26 +189,12 @@ private:
 std::shared_ptr<Material> LoadMaterialFile(const fs::path& file, const fs::path& contentRoot,
                                            MaterialFileError& error) {
     error = {};
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || !fs::is_regular_file(file, ec)) {
-        error.message = "cannot be read";
-        return nullptr;
-    }
-    if (size > kMaxContentFileBytes) {
-        error.message = "is larger than 16 MiB (" + std::to_string(size) + " bytes)";
-        return nullptr;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-        error.message = "cannot be read";
-        return nullptr;
-    }
+    const std::optional<std::string> text = ReadBoundedFile(file, error.message, {kMaxContentFileBytes});
+    if (!text) return nullptr;
     // The content loader's parser: syntax errors with line and column, duplicate keys and numbers
     // beyond a double refused.
     ContentErrors errors;
-    const auto doc = ParseContentJson(text, file.string(), errors, kMaxDepth);
+    const auto doc = ParseContentJson(*text, file.string(), errors, kMaxDepth);
     if (!doc) {
         error.pointer = errors.front().pointer;
         error.message = errors.front().message;

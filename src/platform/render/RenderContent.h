@@ -15,11 +15,15 @@
 #include "platform/render/MaterialFile.h"
 #include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/ShaderCheck.h"
 
 namespace oob {
 
 inline void RegisterRenderContent(TypeRegistry& registry) {
+    for (const std::string& shader : Renderer::BuiltInShaders())
+        for (const char* stage : {".vert", ".frag"})
+            registry.AddRequiredFile("shaders/" + shader + stage, "the renderer draws with it, named or not");
     registry.AddComponent<MeshHolder>("MeshHolder");
     registry.AddComponent<MeshRenderer>("MeshRenderer");
     registry.AddComponent<DirectionalLight>("DirectionalLight");

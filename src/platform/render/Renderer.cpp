@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <iterator>
 #include <map>
 
+#include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
 #include "platform/render/RendererProgram.h"
@@ -87,8 +88,10 @@ bool Renderer::LoadProgram(const std::string& key, const std::string& name, unsi
     const std::string base = _shaderDir + "/" + name;
     unsigned terms = 0;
     for (const char* stage : {".vert", ".frag"}) {
-        std::ifstream file(base + stage, std::ios::binary);
-        terms |= ShaderVariant::TermsIn(std::string(std::istreambuf_iterator<char>(file), {}));
+        // A file that cannot be read is reported by the compile below.
+        std::string unread;
+        if (const auto source = ReadInputFile(base + stage, unread, {kMaxContentFileBytes}))
+            terms |= ShaderVariant::TermsIn(*source);
     }
     auto shader = ShaderProgram::FromFiles(base + ".vert", base + ".frag", error,
                                            ShaderVariant::Defines(kept, terms));

@@ -147,8 +147,18 @@ public:
     void DrawText(Font& font, std::span<const TextRun> runs, float pixelSize, PixelRect rect, TextAlign align,
                   glm::vec4 colour, float opacity = 1, std::span<const Sprite> sprites = {});
     // For callers that lay out once and draw many frames. Sprites keep their colours; opacity applies.
+    // Letters get a dark outline, so that they read over any background.
     void DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 colour, float opacity = 1,
                         std::span<const Sprite> sprites = {});
+    // How far the outline reaches out of a letter of that size, in pixels.
+    static float OutlineWidth(float pixelSize);
+    static constexpr glm::vec4 kOutlineColour{0.04f, 0.04f, 0.08f, 1};
+
+    // The outline is on unless turned off (tests of where the letters themselves fall).
+    void SetTextOutline(bool on) { _textOutline = on; }
+    // While on, the UI pass draws only the letters' own pixels, white and without their outline, and
+    // no quads or sprites: a mask of where the text is, for measuring how it reads.
+    void SetTextMask(bool on) { _textMask = on; }
 
     // Flushes the UI; the image is then complete for a screenshot or the swap.
     void EndFrame();
@@ -238,6 +248,8 @@ private:
     std::size_t _quadCapacity = 0;  // quads the buffers hold
     std::vector<QuadVertex> _quadVertices;
     const Texture* _uiTexture = nullptr;
+    bool _textMask = false;
+    bool _textOutline = true;
     std::set<Font*> _uiFonts;  // drawn from this frame: their retired atlases go once the UI is flushed
     Viewport _viewport;
     FrameStats _stats;

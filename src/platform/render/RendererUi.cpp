@@ -1,4 +1,6 @@
 // The Renderer's UI pass: quads batched by texture, drawn with the unlit shader in pixel coordinates.
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/Gl.h"
@@ -52,6 +54,7 @@ void Renderer::FlushUi() {
 }
 
 void Renderer::DrawQuad(const UiQuad& quad) {
+    if (_textMask) return;
     glm::vec4 colour = quad.colour;
     colour.w *= quad.opacity;
     if (colour.w <= 0) return;
@@ -59,22 +62,43 @@ void Renderer::DrawQuad(const UiQuad& quad) {
            {quad.sprite.u1, quad.sprite.v1}, colour);
 }
 
+float Renderer::OutlineWidth(float pixelSize) { return std::max(2.0f, pixelSize * 0.09f); }
+
 void Renderer::DrawTextLayout(Font& font, const TextLayout& layout, glm::vec4 colour, float opacity,
                               std::span<const Sprite> sprites) {
     glm::vec4 textColour{colour.x, colour.y, colour.z, colour.w * opacity};
     glm::vec4 spriteColour{1, 1, 1, colour.w * opacity};
     if (textColour.w <= 0 || layout.quads.empty()) return;
+    if (_textMask) textColour = {1, 1, 1, textColour.w};
     const Texture& atlas = font.AtlasTexture(layout.pixelSize);
     _uiFonts.insert(&font);
     const glm::vec2 texel{1.0f / float(atlas.Width()), 1.0f / float(atlas.Height())};
+    auto letters = [&](glm::vec2 offset, glm::vec4 tint) {
+        for (const GlyphQuad& quad : layout.quads) {
+            if (quad.sprite >= 0) continue;
+            PushUi(&atlas, quad.min + offset, quad.max + offset,
+                   {quad.uvMin.x * texel.x, 1 - quad.uvMin.y * texel.y},
+                   {quad.uvMax.x * texel.x, 1 - quad.uvMax.y * texel.y}, tint);
+        }
+    };
+    if (!_textMask && _textOutline) {
+        // Copies of the letters pushed out all round: two rings, so that wide outlines have no notches.
+        const float width = OutlineWidth(layout.pixelSize);
+        const int around = width > 3 ? 16 : 8;
+        const glm::vec4 outline{kOutlineColour.x, kOutlineColour.y, kOutlineColour.z, textColour.w};
+        for (float reach : {width * 0.5f, width}) {
+            for (int i = 0; i < around; ++i) {
+                const float angle = 6.2831853f * float(i) / float(around);
+                letters(reach * glm::vec2(std::cos(angle), std::sin(angle)), outline);
+            }
+        }
+    }
+    letters({0, 0}, textColour);
+    if (_textMask) return;
     for (const GlyphQuad& quad : layout.quads) {
-        if (quad.sprite < 0) {
-            PushUi(&atlas, quad.min, quad.max, {quad.uvMin.x * texel.x, 1 - quad.uvMin.y * texel.y},
-                   {quad.uvMax.x * texel.x, 1 - quad.uvMax.y * texel.y}, textColour);
-        } else if (size_t(quad.sprite) < sprites.size()) {
+        if (quad.sprite >= 0 && size_t(quad.sprite) < sprites.size())
             PushUi(sprites[size_t(quad.sprite)].texture.get(), quad.min, quad.max, quad.uvMin, quad.uvMax,
                    spriteColour);
-        }
     }
 }
 

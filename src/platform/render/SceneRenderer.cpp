@@ -25,6 +25,11 @@ struct SceneRenderer::Collected {
     struct Mesh {
         MeshRenderer* renderer;
         const InterpolatedMotion* motion;  // on the object or its nearest ancestor that has one
+        const MeshHolder* holder;          // on the same object; null draws nothing
+        // The world box as of the model matrix it was computed for: a mesh that stands still keeps it.
+        glm::mat4 boxModel{0};
+        Bounds box;
+        const GpuMesh* boxMesh = nullptr;
     };
     std::vector<Mesh> meshes;
     struct Effect {
@@ -56,7 +61,7 @@ struct SceneRenderer::Collected {
             Component& component = object.ComponentAt(i);
             if (!component.IsAlive() || !component.IsEnabled()) continue;
             if (auto* renderer = dynamic_cast<MeshRenderer*>(&component)) {
-                meshes.push_back({renderer, motion});
+                meshes.push_back({renderer, motion, renderer->GetComponent<MeshHolder>()});
             } else if (auto* effect = dynamic_cast<ParticleEffect*>(&component)) {
                 effects.push_back({effect, motion});
             } else if (auto* sun = dynamic_cast<DirectionalLight*>(&component)) {
@@ -118,8 +123,15 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     Camera::SetScreenSize(viewport.width, viewport.height);
     if (!_found) _found = std::make_unique<Collected>();
     Collected& found = *_found;
-    found.Clear();
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+    // What the walk finds changes only with the hierarchy, an enabled flag or an object's activity:
+    // a frame like the last one reuses it instead of visiting every object of the level.
+    const WalkStamp stamp{&scene, scene.HierarchyVersion(), Component::Switches()};
+    if (stamp != _walked) {
+        found.Clear();
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+        _walked = stamp;
+        ++_walks;
+    }
     // Tweens and late updates moved the targets after the brains ran; place the cameras from where
     // things are now so the view is not a frame behind.
     for (CameraBrain* brain : found.brains) brain->Refresh();
@@ -138,7 +150,17 @@ void SceneRenderer::Draw(Scene& scene, Viewport viewport, float stepBlend) {
     _meshes.DropUnused();
 }
 
-bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBlend,
+void SceneRenderer::DrawTextMask(Scene& scene, Viewport viewport) {
+    Collected& found = *_found;
+    found.Clear();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) found.Walk(scene.Root(i), nullptr);
+    _renderer->BeginFrame(viewport, {0, 0, 0, 1});
+    _renderer->SetTextMask(true);
+    for (Canvas* canvas : found.canvases) DrawCanvas(canvas->Object());
+    _renderer->EndFrame();
+}
+
+bool SceneRenderer::DrawWorld(Scene& scene, Collected& found, float stepBlend,
                               const Renderer::SkyBehind& behind) {
     const Camera* camera = Camera::Main();
     if (!camera || &camera->GetScene() != &scene || !camera->IsEnabled() ||
@@ -164,7 +186,11 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     _casters.clear();
     std::vector<std::pair<std::size_t, std::size_t>>& boneRanges = _boneRanges;
     boneRanges.clear();
-    for (const Collected::Mesh& mesh : found.meshes) {
+    // Nothing past the far plane is seen, and a shadow cast from there cannot reach the near part of the
+    // view where shadows are drawn; the sphere's radius allows for the corners of a wide view.
+    const glm::vec3 eye = glm::vec3(glm::inverse(view.view)[3]);
+    const float reach = 2 * camera->farClip;
+    for (Collected::Mesh& mesh : found.meshes) {
         const std::shared_ptr<Material>& material = mesh.renderer->SharedMaterial();
         if (auto skin = mesh.renderer->SkinnedMesh()) {
             // Bone matrices are in world space; the model matrix only carries the interpolation.
@@ -184,11 +210,10 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
             if (mesh.renderer->castShadows) AddSkinnedCaster(*gpu, pose, model);
             continue;
         }
-        const MeshHolder* holder = mesh.renderer->GetComponent<MeshHolder>();
+        const MeshHolder* holder = mesh.holder;
         if (!material || !holder) continue;
         const GpuMesh* gpu = _meshes.For(*holder);
         if (!gpu) continue;
-        ResolveTextures(*material);
         glm::mat4 model = mesh.renderer->Object().WorldMatrix();
         if (mesh.motion && stepBlend < 1) {
             // The whole subtree follows its mover: undo the mover's placement, redo it interpolated.
@@ -197,8 +222,15 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
                         ? mesh.motion->DrawMatrix(stepBlend)
                         : mesh.motion->DrawMatrix(stepBlend) * glm::inverse(mover.WorldMatrix()) * model;
         }
+        if (mesh.boxMesh != gpu || mesh.boxModel != model) {
+            mesh.box = WorldBox({gpu->BoundsMin(), gpu->BoundsMax()}, model);
+            mesh.boxModel = model;
+            mesh.boxMesh = gpu;
+        }
+        if (glm::length(glm::max(mesh.box.min - eye, glm::max(eye - mesh.box.max, glm::vec3(0)))) > reach) continue;
+        ResolveTextures(*material);
         _draws.push_back({gpu, material.get(), model, {}, mesh.renderer->castShadows});
-        if (mesh.renderer->castShadows && !material->Transparent()) AddCaster(*gpu, model);
+        if (mesh.renderer->castShadows && !material->Transparent()) _casters.push_back(mesh.box);
     }
     for (std::size_t i = 0; i < boneRanges.size(); ++i) {
         const auto [draw, first] = boneRanges[i];
@@ -215,10 +247,6 @@ bool SceneRenderer::DrawWorld(Scene& scene, const Collected& found, float stepBl
     }
     _renderer->DrawMeshes(_draws, view, lighting, _particles.Build(_effects, view), &behind);
     return true;
-}
-
-void SceneRenderer::AddCaster(const GpuMesh& mesh, const glm::mat4& model) {
-    _casters.push_back(WorldBox({mesh.BoundsMin(), mesh.BoundsMax()}, model));
 }
 
 void SceneRenderer::AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model) {

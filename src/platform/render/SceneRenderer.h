@@ -3,6 +3,7 @@
 // the window's GL context exists and calls Draw once a frame after the scene's update, before the swap.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ public:
     // between its last fixed step and the next one (0..1); objects under an InterpolatedMotion are drawn
     // that far along their last step, everything else where it is. 1 draws all as they are.
     void Draw(Scene& scene, Viewport viewport, float stepBlend = 1);
+    // After Draw, over the same viewport: black, and the canvases' letters in white (Renderer::SetTextMask),
+    // which stays on for what the caller draws next, until it turns it off.
+    void DrawTextMask(Scene& scene, Viewport viewport);
 
     // The sky when RenderSettings has none: a clear daytime gradient.
     void SetDefaultSky(std::shared_ptr<Material> sky);
@@ -65,18 +69,19 @@ public:
     Font& GetFont() { return *_font; }
     SpriteSet& Sprites() { return _sprites; }
     FrameStats Stats() const { return _renderer->Stats(); }
+    // How many times Draw walked the scene's objects (it walks again only after a change).
+    std::uint64_t Walks() const { return _walks; }
 
 private:
     struct Collected;
     SceneRenderer(std::unique_ptr<Renderer> renderer, std::unique_ptr<Font> font, std::string spriteDir);
 
     // False, having drawn nothing, when the scene has no camera to see it with.
-    bool DrawWorld(Scene& scene, const Collected& found, float stepBlend, const Renderer::SkyBehind& behind);
+    bool DrawWorld(Scene& scene, Collected& found, float stepBlend, const Renderer::SkyBehind& behind);
     void DrawCanvas(const SceneObject& object);
     void DrawImage(const Image& image);
     void DrawLabel(const TextLabel& label);
     void ResolveTextures(Material& material);
-    void AddCaster(const GpuMesh& mesh, const glm::mat4& model);
     void AddSkinnedCaster(const GpuMesh& mesh, std::span<const glm::mat4> pose, const glm::mat4& model);
     static glm::mat4 DrawModel(const ParticleEffect& effect, const InterpolatedMotion* motion, float stepBlend);
 
@@ -88,13 +93,20 @@ private:
     std::map<std::string, std::shared_ptr<const Texture>> _textures;  // material textures by file
     // Reused every frame, so that drawing a frame like the last allocates nothing.
     std::unique_ptr<Collected> _found;
+    struct WalkStamp {
+        const Scene* scene = nullptr;
+        std::uint64_t hierarchy = 0;
+        std::uint64_t switches = 0;
+        bool operator==(const WalkStamp&) const = default;
+    };
+    WalkStamp _walked;
+    std::uint64_t _walks = 0;
     std::vector<MeshDraw> _draws;
     std::vector<std::pair<std::size_t, std::size_t>> _boneRanges;  // draw index -> first bone
     std::vector<glm::mat4> _pose;                                  // one skinned draw's, while collecting
     std::vector<glm::mat4> _bones;                                    // skinned draws' poses, this frame
     std::vector<Bounds> _casters;                                     // shadow casters' world boxes
     bool _shadows = true;
-    std::vector<TextRun> _runs;
     ParticleDrawer _particles;
     std::vector<ParticleDrawer::Item> _effects;  // reused every frame
 };

@@ -1,23 +1,16 @@
 #include "platform/render/ShaderCheck.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/content/JsonFile.h"
-
-extern char** environ;
+#include "platform/core/InputFile.h"
+#include "platform/render/ShaderValidator.h"
 
 namespace oob {
 
@@ -40,98 +33,6 @@ std::vector<std::string> Words(std::string_view line) {
     return words;
 }
 
-struct Output {
-    bool missing = false;  // the program was not found
-    bool ran = false;
-    int status = 0;
-    std::string text;  // stdout and stderr together, or why it could not run
-};
-
-// Runs the validator on source given through stdin. The source goes through an unlinked temporary
-// file so that neither side waits on the other whatever their sizes.
-Output Run(const std::string& validator, std::chrono::seconds limit, const std::string& source,
-           std::string_view stage) {
-    Output out;
-    const fs::path dir = fs::temp_directory_path();
-    std::string pattern = (dir / "oob-shader-XXXXXX").string();
-    const int input = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (input < 0) {
-        out.text = std::string("cannot make a temporary file: ") + std::strerror(errno);
-        return out;
-    }
-    ::unlink(pattern.c_str());
-    bool written = true;
-    for (std::size_t done = 0; done < source.size();) {
-        const ssize_t n = ::write(input, source.data() + done, source.size() - done);
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    int pipeFds[2];
-    if (!written || ::lseek(input, 0, SEEK_SET) != 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        out.text = std::string("cannot pass the shader to ") + validator + ": " + std::strerror(errno);
-        ::close(input);
-        return out;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    const std::string stageText(stage);
-    std::vector<std::string> args = {validator, "--stdin", "-S", stageText};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, validator.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        out.missing = spawned == ENOENT || spawned == EACCES;
-        out.text = std::strerror(spawned);
-        return out;
-    }
-    // A hostile file (a preprocessor bomb) must not hang the check: the compiler gets a deadline.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char buffer[4096];
-    bool late = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd readable{pipeFds[0], POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            late = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (late) {
-        out.ran = false;
-        out.text = "took longer than " + std::to_string(limit.count()) + " s";
-        return out;
-    }
-    // The shell's convention for "not found", should the program be a wrapper script.
-    out.missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
-    out.ran = !out.missing;
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return out;
-}
-
 // The first "ERROR: 0:12: message" of the validator's report; line offset maps back to the file.
 ShaderFault FirstError(const std::string& report, const char* dialect, int status) {
     std::istringstream in(report);
@@ -152,17 +53,11 @@ ShaderFault FirstError(const std::string& report, const char* dialect, int statu
 }  // namespace
 
 std::optional<ShaderFault> ShaderCheck::Check(const fs::path& file, std::string_view rel) const {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) return ShaderFault{0, "cannot read the file: " + ec.message()};
-    if (size > kMaxContentFileBytes)
-        return ShaderFault{0, "file is larger than 16 MiB (" + std::to_string(size) + " bytes)"};
-    std::ifstream in(file, std::ios::binary);
-    std::string source(size, '\0');
-    if (!in.read(source.data(), static_cast<std::streamsize>(size)))
-        return ShaderFault{0, "cannot read the file"};
+    std::string reason;
+    const std::optional<std::string> source = ReadBoundedFile(file, reason, {kMaxContentFileBytes});
+    if (!source) return ShaderFault{0, reason};
     const std::string extension = fs::path(rel).extension().string();
-    return CheckSource(source, extension.empty() ? "" : extension.substr(1));
+    return CheckSource(*source, extension.empty() ? "" : extension.substr(1));
 }
 
 std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, std::string_view stage) const {
@@ -209,7 +104,7 @@ std::optional<ShaderFault> ShaderCheck::CheckSource(const std::string& source, s
             text += i == versionAt ? std::string(dialect.versionLine) : lines[i];
             text += '\n';
         }
-        const Output out = Run(_validator, _deadline, text, stage);
+        const shader_validator::Output out = shader_validator::Run(_validator, _deadline, text, stage);
         if (out.missing)
             return ShaderFault{0,
                                _validator +

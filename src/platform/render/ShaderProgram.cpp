@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/content/JsonFile.h"
+#include "platform/core/InputFile.h"
 #include "platform/render/Gl.h"
 
 namespace oob {
@@ -13,19 +14,13 @@ namespace oob {
 namespace {
 
 bool ReadFile(const std::string& path, std::string& text, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": cannot open shader file";
+    std::string reason;
+    std::optional<std::string> read = ReadInputFile(path, reason, {kMaxContentFileBytes});
+    if (!read) {
+        if (error) *error = reason;
         return false;
     }
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
-        if (error) *error = path + ": is larger than 16 MiB (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    text = buffer.str();
+    text = std::move(*read);
     return true;
 }
 
@@ -47,7 +42,18 @@ std::string ProgramLog(GLuint program) {
     return log;
 }
 
-GLuint Compile(GLenum stage, const std::string& source, const std::string& name, std::string* error) {
+// WebGL 2 compiles GLSL ES 3.00. The shaders keep to what it shares with GLSL 3.30 (the shader check
+// holds them to both), so only their #version line differs.
+std::string ForThisContext(const std::string& source) {
+#ifdef __EMSCRIPTEN__
+    constexpr std::string_view desktop = "#version 330 core";
+    if (source.starts_with(desktop)) return "#version 300 es" + source.substr(desktop.size());
+#endif
+    return source;
+}
+
+GLuint Compile(GLenum stage, const std::string& given, const std::string& name, std::string* error) {
+    const std::string source = ForThisContext(given);
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
     GLint length = GLint(source.size());

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -101,7 +103,10 @@ void Store::Finalize() {
     sqlite3_finalize(_get);
     sqlite3_finalize(_set);
     sqlite3_finalize(_delete);
-    _get = _set = _delete = nullptr;
+    sqlite3_finalize(_begin);
+    sqlite3_finalize(_commit);
+    sqlite3_finalize(_rollback);
+    _get = _set = _delete = _begin = _commit = _rollback = nullptr;
 }
 
 bool Store::CarryOnInMemory(std::string_view what, std::string_view key, std::string_view reason) {
@@ -124,6 +129,10 @@ bool Store::Prepare(std::string* error) {
          " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
          &_set},
         {"DELETE FROM store WHERE key = ?1", &_delete},
+        // Immediate: the write lock is taken before the read, so no other writer comes between them.
+        {"BEGIN IMMEDIATE", &_begin},
+        {"COMMIT", &_commit},
+        {"ROLLBACK", &_rollback},
     };
     for (auto [sql, stmt] : statements) {
         if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
@@ -162,6 +171,53 @@ bool Store::SetInt(std::string_view key, std::int32_t value) {
         reason = sqlite3_errmsg(_db);
     }
     return CarryOnInMemory("cannot write", key, reason) && SetInt(key, value);
+}
+
+std::optional<std::int32_t> Store::AddInt(std::string_view key, std::int64_t delta, std::int32_t floor) {
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    const auto step = [this](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE;
+    };
+    std::string reason;
+    if (step(_begin)) {
+        std::int64_t stored = 0;
+        bool read = false;
+        {
+            Use use(_get, key);
+            const int rc = sqlite3_step(*use);
+            if (rc == SQLITE_ROW) stored = sqlite3_column_int64(*use, 0);
+            read = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        }
+        // The delta bounded first, so that the sum cannot overflow 64 bits whatever the caller passed.
+        const std::int64_t sum =
+            std::max<std::int64_t>(stored, floor) + std::clamp(delta, 2 * kLow, 2 * kHigh);
+        const auto value = static_cast<std::int32_t>(std::clamp(sum, kLow, kHigh));
+        if (read && value < floor) {
+            step(_rollback);
+            return std::nullopt;
+        }
+        bool written = false;
+        if (read) {
+            Use use(_set, key);
+            sqlite3_bind_int(*use, 2, value);
+            written = sqlite3_step(*use) == SQLITE_DONE;
+        }
+        if (written && step(_commit)) return value;
+        reason = sqlite3_errmsg(_db);
+        step(_rollback);
+    } else {
+        reason = sqlite3_errmsg(_db);
+    }
+    if (!_forPlay || _file.empty()) {
+        Log::Format("store {}: cannot write {}: {}",
+                    _file.empty() ? std::string("(in memory)") : _file.string(), key, reason);
+        return std::nullopt;
+    }
+    if (!CarryOnInMemory("cannot write", key, reason)) return std::nullopt;
+    return AddInt(key, delta, floor);
 }
 
 bool Store::DeleteKey(std::string_view key) {

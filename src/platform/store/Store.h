@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +46,30 @@ public:
     // A store opened for play instead carries on in memory after the first failed write, with one
     // log line saying progress will not be kept from then on.
     bool SetInt(std::string_view key, std::int32_t value);
+    // A balance's change, read and written in one transaction, so that another process writing the
+    // same file between our read and our write loses nothing: the stored value (0 when absent, and
+    // raised to `floor` when below it) plus `delta`, saturating at the 32-bit limits. The new value;
+    // nothing, and no change, when that would lie below `floor` or the write failed (logged, and for
+    // play carried on in memory, as SetInt).
+    std::optional<std::int32_t> AddInt(std::string_view key, std::int64_t delta,
+                                       std::int32_t floor = INT32_MIN);
     bool DeleteKey(std::string_view key);
+
+#ifdef __EMSCRIPTEN__
+    bool KeptInMemory() const { return _file.empty(); }
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    // The browser's store (StoreWeb.cpp): items in localStorage named after _file, or _memory when
+    // _file is empty.
+    explicit Store(std::filesystem::path file);
+    std::optional<std::int32_t> Read(std::string_view key) const;
+    bool Write(std::string_view key, std::optional<std::int32_t> value);
+
+    std::map<std::string, std::int32_t, std::less<>> _memory;
+    std::filesystem::path _file;
+    bool _forPlay = false;
+#else
     // Writes go to memory only (opened for play on a file that cannot be kept, or since a write failed).
     bool KeptInMemory() const { return _db && _file.empty(); }
 
@@ -64,7 +89,11 @@ private:
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _delete = nullptr;
+    sqlite3_stmt* _begin = nullptr;
+    sqlite3_stmt* _commit = nullptr;
+    sqlite3_stmt* _rollback = nullptr;
     bool _forPlay = false;
+#endif
 };
 
 }  // namespace oob

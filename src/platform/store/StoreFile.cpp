@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/InputFile.h"
 #include "platform/core/Log.h"
 
 namespace oob::store_file {
@@ -156,6 +158,18 @@ bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) 
     return true;
 }
 
+// SQLite opens whatever the path names: a FIFO there (or at a companion's name) would block the open
+// for ever, and a device would be read as a database. Empty when each is a regular file or absent.
+std::string NotAFile(const fs::path& file) {
+    for (std::string_view suffix : {std::string_view(), kCompanions[0], kCompanions[1], kCompanions[2]}) {
+        const fs::path path = WithSuffix(file, suffix);
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return fmt::format("{} is {}, not a file", path.string(), FileKindName(info.st_mode));
+    }
+    return {};
+}
+
 sqlite3* Fail(sqlite3* db, std::string& error, std::string message) {
     error = std::move(message);
     sqlite3_close(db);
@@ -164,6 +178,10 @@ sqlite3* Fail(sqlite3* db, std::string& error, std::string message) {
 
 sqlite3* OpenChecked(const fs::path& file, std::string& error, bool mayMoveAside) {
     const std::string name = file.string();
+    if (std::string why = NotAFile(file); !why.empty()) {
+        error = fmt::format("cannot read the store {}: {}", name, why);
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -209,8 +227,15 @@ sqlite3* OpenChecked(const fs::path& file, std::string& error, bool mayMoveAside
         return Fail(db, error, fmt::format("cannot configure the store {}: {}", name, r.message));
     }
     if (checked.verdict == Verdict::Fresh) {
-        if (auto r = Query(db, kCreateTable); r.rc != SQLITE_OK) {
+        // Another game starting on the same fresh data dir may have made the table since we looked.
+        const std::string create = std::string(kCreateTable).replace(0, 12, "CREATE TABLE IF NOT EXISTS");
+        if (auto r = Query(db, create.c_str()); r.rc != SQLITE_OK) {
             return Fail(db, error, fmt::format("cannot write the store {}: {}", name, r.message));
+        }
+        if (Checked again = Check(db); again.verdict != Verdict::Sound) {
+            return Fail(db, error,
+                        fmt::format("cannot start the store {}: {}", name,
+                                    again.reason.empty() ? "no table after creating it" : again.reason));
         }
     }
     return db;
@@ -261,6 +286,7 @@ void CopyRows(sqlite3* from, sqlite3* to) {
 }
 
 void CopyReadableRows(const fs::path& file, sqlite3* to) {
+    if (!NotAFile(file).empty()) return;
     std::string uri = "file:";
     for (char c : file.string()) {
         if (c == '%' || c == '?' || c == '#') {

@@ -21,6 +21,12 @@ void Canvas::SetScreenSize(int width, int height) { _screenSize = {std::max(widt
 
 glm::ivec2 Canvas::ScreenSize() { return _screenSize; }
 
+Rect2 Canvas::SafeRect() {
+    const glm::vec2 screen(_screenSize);
+    const float margin = std::min(screen.x, screen.y) * kSafeMargin;
+    return Rect2::FromMinMax(glm::vec2(margin), screen - margin);
+}
+
 float Canvas::ScaleFactor() const {
     const glm::vec2 screen(_screenSize);
     const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1));

@@ -23,6 +23,10 @@ public:
     // Screen size in pixels, shared by every canvas; 1080x1920 until the app says otherwise.
     static void SetScreenSize(int width, int height);
     static glm::ivec2 ScreenSize();
+    // The part of the screen every text keeps inside: the screen less a margin for rounded corners
+    // and the bezel, kSafeMargin of its shorter side on each edge.
+    static Rect2 SafeRect();
+    static constexpr float kSafeMargin = 0.03f;
 
     // Pixels per reference unit: min(screenW / refW, screenH / refH), so nothing is ever off-screen.
     float ScaleFactor() const;

@@ -32,6 +32,9 @@ public:
     float fontSize = 36;
     glm::vec4 colour{1, 1, 1, 1};
     Alignment alignment = Alignment::Left;
+    // The largest scale an animation takes the label to: its text is drawn small enough that even
+    // then it stays inside the screen's safe area.
+    float largestScale = 1;
 
     template <class F>
     static void Describe(F& f) {
@@ -39,6 +42,7 @@ public:
         f.Field("fontSize", &TextLabel::fontSize, Range{1, 1000});  // glyph atlases grow with it
         f.Field("colour", &TextLabel::colour, Range{0, 1});
         f.Field("alignment", &TextLabel::alignment);
+        f.Field("largestScale", &TextLabel::largestScale, Range{1, 100});
     }
 
     void SetText(std::string value);

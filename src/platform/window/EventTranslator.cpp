@@ -102,7 +102,9 @@ void EventTranslator::Translate(const SDL_Event& event, glm::ivec2 windowSize, g
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     out.push_back({WindowEventKind::FocusGained});
                     break;
+                // A browser tab put in the background hides its page's canvas.
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     out.push_back({WindowEventKind::Minimised});
                     break;
                 case SDL_WINDOWEVENT_RESTORED:

@@ -17,13 +17,24 @@ struct Attempt {
     int major, minor;
 };
 
+// The contexts to try, best first: GL 4.3 runs the fluid kernel on the GPU. A browser has WebGL 2,
+// which is OpenGL ES 3.0.
+#ifdef __EMSCRIPTEN__
+constexpr int kProfile = SDL_GL_CONTEXT_PROFILE_ES;
+constexpr Attempt kAttempts[] = {{3, 0}};
+#else
+constexpr int kProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+constexpr Attempt kAttempts[] = {{4, 3}, {3, 3}};
+#endif
+
 // Each attempt gets a fresh window: some drivers fix the pixel format when the window is made.
 SDL_Window* OpenWindow(const WindowOptions& options, Attempt version) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kProfile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, version.major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, version.minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    if (kProfile == SDL_GL_CONTEXT_PROFILE_CORE)
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -58,7 +69,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     window->_translator = std::make_unique<EventTranslator>();
 
     std::string failures;
-    for (Attempt attempt : {Attempt{4, 3}, Attempt{3, 3}}) {
+    for (Attempt attempt : kAttempts) {
         SDL_Window* sdlWindow = OpenWindow(options, attempt);
         if (!sdlWindow) {
             failures += std::string(" window: ") + SDL_GetError() + ";";

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CharacterPose.h"
+#include "GlbJson.h"
 
 namespace oob {
 namespace {
@@ -32,6 +33,12 @@ public:
         tinygltf::Model copy = model;
         tinygltf::TinyGLTF writer;
         EXPECT_TRUE(writer.WriteGltfSceneToFile(&copy, file.string(), true, true, false, true));
+        return file;
+    }
+
+    std::filesystem::path WriteBytes(const std::string& bytes) {
+        const auto file = _dir / "character.glb";
+        std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
 
@@ -96,7 +103,7 @@ TEST_F(CharacterReaderTest, RefusesWhatTheGameCannotDrawWithItsPlace) {
          "/meshes/0/primitives/0/indices", "index 3 is 65000"},
         {"an accessor longer than its buffer",
          [](auto& t, auto& m) { m.accessors[std::size_t(t.Attribute(m, "POSITION"))].count += 1000; },
-         "/accessors/0", "outside its buffer"},
+         "/accessors/0/count", "do not fit"},
         {"lines, not triangles", [](auto&, auto& m) { m.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; },
          "/meshes/0/primitives/0/mode", "triangles"},
     };
@@ -106,6 +113,55 @@ TEST_F(CharacterReaderTest, RefusesWhatTheGameCannotDrawWithItsPlace) {
         c.change(*this, model);
         CharacterFileError error;
         EXPECT_FALSE(CharacterModel::Load(Write(model), &error));
+        EXPECT_EQ(error.pointer, c.pointer);
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+    }
+}
+
+
+// Counts and offsets near 2^64, set in the file's JSON as a damaged file has them: each used to wrap a
+// bound's sum or product into a small size that passed, and the reader then wrote or read outside
+// the buffer.
+TEST_F(CharacterReaderTest, BoundsThatWouldWrapAreRefusedAtTheirPlace) {
+    using nlohmann::json;
+    std::ifstream in(OOBLECK_SOURCE_CONTENT "/characters/player.glb", std::ios::binary);
+    const std::string glb{std::istreambuf_iterator<char>(in), {}};
+    const json original = test::ReadGlbJson(glb);
+    const int position = original["meshes"][0]["primitives"][0]["attributes"]["POSITION"];
+    const std::string accessor = "/accessors/" + std::to_string(position);
+    const int view = original["accessors"][std::size_t(position)]["bufferView"];
+    const std::string bufferView = "/bufferViews/" + std::to_string(view);
+    struct Case {
+        const char* name;
+        std::function<void(json&)> change;
+        std::string pointer;
+        const char* message;
+    } cases[] = {
+        {"a count whose bytes wrap to nothing (2^62 x 12 = 3 x 2^64)",
+         [&](json& j) { j["accessors"][std::size_t(position)]["count"] = std::uint64_t(1) << 62; },
+         accessor + "/count", "do not fit"},
+        {"an accessor offset of 2^64 - 4",
+         [&](json& j) { j["accessors"][std::size_t(position)]["byteOffset"] = ~std::uint64_t(3); },
+         accessor + "/byteOffset", "past the end of buffer view"},
+        {"a buffer view offset of 2^64 - 4",
+         [&](json& j) { j["bufferViews"][std::size_t(view)]["byteOffset"] = ~std::uint64_t(3); },
+         bufferView, "reach outside buffer"},
+        {"a buffer view length that wraps its offset",
+         [&](json& j) {
+             j["bufferViews"][std::size_t(view)]["byteOffset"] = 16;
+             j["bufferViews"][std::size_t(view)]["byteLength"] = ~std::uint64_t(7);
+         },
+         bufferView, "reach outside buffer"},
+        // The glTF library throws on this one instead of failing.
+        {"a buffer of no bytes", [&](json& j) { j["buffers"][0]["byteLength"] = 0; }, "", "not a readable glTF binary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json changed = original;
+        c.change(changed);
+        const auto file = WriteBytes(test::WithGlbJson(glb, changed));
+        CharacterFileError error;
+        EXPECT_FALSE(CharacterModel::Load(file, &error));
         EXPECT_EQ(error.pointer, c.pointer);
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
     }

@@ -84,7 +84,7 @@ TEST_F(WavFileTest, StreamedWriterMatchesWholeClipAndAppearsOnlyWhenClosed) {
 TEST_F(WavFileTest, MissingFileIsNamedInTheError) {
     WavReadResult read = ReadWav(_dir / "nothing.wav");
     EXPECT_FALSE(read.Ok());
-    EXPECT_THAT(read.error, StartsWith((_dir / "nothing.wav").string() + ": cannot open"));
+    EXPECT_THAT(read.error, StartsWith((_dir / "nothing.wav").string() + ": no such file"));
 }
 
 TEST(WavParse, FloatStereoBetweenUnknownChunks) {

@@ -38,12 +38,31 @@ TEST(KernelSource, RefusesWhatABackendCannotRun) {
         // A layout line of a buffer is not the group size.
         {"// kernel: Calculate\nlayout(std430, binding = 0) buffer B { float v[]; };\n",
          "no thread-group size"},
+        // More digits than any integer holds: once an uncaught out_of_range.
+        {"// kernel: Calculate\nlayout(local_size_x = 99999999999999999999999) in;\n",
+         "line 2: a thread-group size must be 1 to 1024"},
+        {"// kernel: Calculate\nlayout(local_size_z = 65) in;\n", "line 2: a thread-group size must be 1 to 1024 (to 64 along z)"},
+        {"// kernel: Calculate\nlayout(local_size_x = 64, local_size_y = 32) in;\n",
+         "line 2: a thread group may hold at most 1024 invocations"},
     };
     for (const Case& c : cases) {
         std::string error;
         KernelSource::Parse(c.text, &error);
         EXPECT_NE(error.find(c.fault), std::string::npos) << c.text << " gave: " << error;
     }
+}
+
+// Lines of a few hundred thousand spaces: a regular expression engine that recurses per character
+// once overflowed the stack on them.
+TEST(KernelSource, ReadsLongLinesWithoutRecursion) {
+    const std::string spaces(300000, ' ');
+    std::string error;
+    const KernelSource source = KernelSource::Parse(
+        "//" + spaces + "kernel:" + spaces + "Calculate" + spaces + "\nlayout(local_size_x =" + spaces + "8) in;\n",
+        &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(source.kernels, std::vector<std::string>{"Calculate"});
+    EXPECT_EQ(source.groupSize, glm::uvec3(8, 1, 1));
 }
 
 TEST(ComputeChoice, GlWhereComputeExistsUnlessForced) {
@@ -85,7 +104,7 @@ TEST(ComputeDeviceCpu, RefusesProgramsItCannotRunNamingTheFile) {
     ComputeDevice device(ComputeBackend::Cpu, OOBLECK_TEST_FIXTURES "/compute");
     std::string error;
     EXPECT_EQ(device.LoadProgram("absent", &error), nullptr);
-    EXPECT_NE(error.find("compute/absent.comp: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("compute/absent.comp: no such file"), std::string::npos) << error;
     EXPECT_EQ(device.LoadProgram("untwinned", &error), nullptr);
     EXPECT_NE(error.find("untwinned.comp: kernel 'Spread' has no C++ twin"), std::string::npos) << error;
 }

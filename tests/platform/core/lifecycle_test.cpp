@@ -164,6 +164,46 @@ TEST(Lifecycle, DestroyWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(journal[journal.size() - 2], "o:frame") << "the frame still ran before destruction";
 }
 
+// Components leave the scene's lists through the slot they keep there, and the lists close their gaps
+// at the flush: over rounds of removals and additions, frames must keep to creation order, reach no
+// component that is gone and miss none that is live.
+TEST(Lifecycle, FramesKeepCreationOrderThroughRoundsOfDestructionAndCreation) {
+    std::vector<std::string> journal;
+    Scene scene;
+    std::vector<std::string> live;
+    std::vector<SceneObject*> objects;
+    int next = 0;
+    const auto add = [&] {
+        const std::string label = "c" + std::to_string(next++);
+        SceneObject& object = scene.CreateObject(label);
+        object.AddComponent<Recorder>(journal, label);
+        live.push_back(label);
+        objects.push_back(&object);
+    };
+    const auto destroy = [&](std::size_t index) {
+        objects[index]->DestroyImmediate();
+        objects.erase(objects.begin() + std::ptrdiff_t(index));
+        live.erase(live.begin() + std::ptrdiff_t(index));
+    };
+    for (int i = 0; i < 8; ++i) add();
+    // Each round: removals from the front, middle and back (one of them never framed yet), then new ones.
+    const std::vector<std::vector<std::size_t>> rounds = {{1, 3}, {0, 4}, {5}, {0, 0, 0}};
+    for (const auto& removals : rounds) {
+        scene.Frame(0.01);
+        add();
+        for (std::size_t index : removals) destroy(std::min(index, objects.size() - 1));
+        add();
+        journal.clear();
+        scene.Frame(0.01);
+        std::vector<std::string> framed;
+        for (const std::string& line : journal) {
+            if (line.ends_with(":frame")) framed.push_back(line.substr(0, line.size() - 6));
+        }
+        EXPECT_EQ(framed, live) << "after removing " << removals.size();
+        EXPECT_EQ(scene.LiveComponentCount(), live.size());
+    }
+}
+
 TEST(Lifecycle, RemoveComponentAtOnceAndQuitHook) {
     std::vector<std::string> journal;  // outlives the scene, whose teardown still writes to it
     Scene scene;

@@ -50,11 +50,12 @@ TEST_F(EffectFileTest, ShippedEffectsLoadPlayAndEnd) {
     struct Shipped {
         const char* file;
         bool looping;
+        double firstBurst = 0;  // seconds after Play
     };
     const std::vector<Shipped> shipped = {
         {"effects/water_splash.json", false}, {"effects/pointer_marker.json", true},
         {"effects/crack.json", false},        {"effects/drown_click.json", false},
-        {"effects/finish_confetti.json", false}, {"effects/coin_glint.json", true},
+        {"effects/finish_confetti.json", false, 1.0}, {"effects/coin_glint.json", true},
     };
     Content content(OOBLECK_SOURCE_CONTENT, _registry);
     for (const Shipped& s : shipped) {
@@ -68,7 +69,7 @@ TEST_F(EffectFileTest, ShippedEffectsLoadPlayAndEnd) {
         ParticleEffect* root = object.GetComponent<ParticleEffect>();
         ASSERT_NE(root, nullptr) << "the effect sits on the file's root object, where gameplay looks";
         root->Play();
-        Run(scene, 0.3);
+        Run(scene, s.firstBurst + 0.3);
         std::size_t live = 0;
         for (const ParticleEffect* effect : ParticleEffect::InHierarchy(object)) live += effect->ParticleCount();
         EXPECT_GT(live, 0u);

@@ -43,6 +43,28 @@ TEST_F(EmissionTest, BurstsAndRateEmitTheirCounts) {
     }
 }
 
+// An effect repeated along a level (every coin's glint) shares one budget of live particles: the effects
+// made last find it spent, and get their share back as others' particles die or are cleared.
+TEST_F(EmissionTest, AllEffectsTogetherKeepWithinOneBudgetOfLiveParticles) {
+    Scene scene(3);
+    const std::string most = R"("maxParticles": 5000, "startLifetime": 60, "bursts": [{"time": 0, "count": 5000}])";
+    const std::size_t each = 5000, fit = ParticleEffect::kMaxLiveParticles / each;
+    std::vector<ParticleEffect*> effects;
+    for (std::size_t i = 0; i <= fit; ++i) effects.push_back(&BuildEffect(scene, most));
+    Run(scene, 0.1);
+    for (std::size_t i = 0; i < fit; ++i) EXPECT_EQ(effects[i]->ParticleCount(), each) << i;
+    EXPECT_EQ(effects[fit]->ParticleCount(), 0u) << "nothing left for the last";
+    EXPECT_EQ(ParticleEffect::LiveParticles(), ParticleEffect::kMaxLiveParticles);
+    effects[0]->Clear();
+    EXPECT_EQ(ParticleEffect::LiveParticles(), ParticleEffect::kMaxLiveParticles - each);
+    ParticleEffect& later = BuildEffect(scene, most);
+    Run(scene, 0.1);
+    EXPECT_EQ(later.ParticleCount(), each) << "the cleared share is there again";
+    effects[1]->Object().DestroyImmediate();
+    EXPECT_EQ(ParticleEffect::LiveParticles(), ParticleEffect::kMaxLiveParticles - each)
+        << "a destroyed effect gives its particles back";
+}
+
 TEST_F(EmissionTest, NonLoopingEffectEmitsForItsDurationAndPlaysUntilItsLastParticleCanBeGone) {
     Scene scene(1);
     ParticleEffect& effect = BuildEffect(scene, R"("duration": 1, "startLifetime": [0.2, 0.5], "rateOverTime": 30)");

@@ -150,7 +150,7 @@ TEST_F(RenderGlParticles, ShippedEffectsShowAtPhoneSize) {
         {"pointer_marker", 0.8, {0, 4.5, -7}, {0, 0.01f, 0}},
         {"crack", 0.2, {0, 4, -7}, {0, 0, 0}},
         {"drown_click", 0.2, {0, 2.5, -4}, {0, 0, 0}},
-        {"finish_confetti", 0.9, {0, 4, -14}, {0, 0, 0}},
+        {"finish_confetti", 1.9, {0, 4, -14}, {0, 0, 0}},  // it bursts 1 s after play
         {"coin_glint", 0.2, {0, 0.5, -2.5}, {0, 0.5f, -0.3f}},
     };
     Content content(OOBLECK_SOURCE_CONTENT, _registry);

@@ -72,7 +72,7 @@ TEST_F(RenderGlShader, ErrorsNameTheFileAndCarryTheLog) {
     };
     for (Case c : {Case{"broken fragment", kVertex, kBroken, "b.frag", "compile error"},
                    Case{"broken vertex", kBroken, kFragment, "b.vert", "compile error"},
-                   Case{"missing fragment", kVertex, nullptr, "b.frag", "cannot open"}}) {
+                   Case{"missing fragment", kVertex, nullptr, "b.frag", "no such file"}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir);
         Write("b.vert", c.vertex);

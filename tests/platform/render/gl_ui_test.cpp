@@ -54,6 +54,8 @@ protected:
         std::string error;
         font = Font::FromFile(Font::DefaultPath(), &error);
         ASSERT_TRUE(font) << error;
+        // These measure the letters themselves, where they fall and how they fade.
+        renderer->SetTextOutline(false);
     }
     void TearDown() override {
         font.reset();

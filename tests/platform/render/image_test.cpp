@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <set>
@@ -93,6 +96,43 @@ TEST(RenderPng, MissingFileErrorNamesIt) {
     Bitmap image = LoadPng("/nonexistent/dir/sprite.png", &error);
     EXPECT_TRUE(image.Empty());
     EXPECT_NE(error.find("/nonexistent/dir/sprite.png"), std::string::npos) << error;
+}
+
+// A texture's bytes are refused, by name, unless they are a PNG with pixels and sides within the bound.
+TEST(RenderPng, RefusesWhatIsNotAPictureToDraw) {
+    std::string png;
+    ASSERT_TRUE(WritePng((std::filesystem::path(::testing::TempDir()) / "oob_small.png").string(),
+                         MakeGemImage(4, {1, 1, 1}), nullptr));
+    {
+        std::ifstream in(std::filesystem::path(::testing::TempDir()) / "oob_small.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The width field of the header, big-endian at byte 16 (its checksum is not checked by stb).
+    auto withWidth = [&](std::uint32_t width) {
+        std::string wide = png;
+        for (int i = 0; i < 4; ++i) wide[16 + std::size_t(i)] = char(width >> (24 - 8 * i));
+        return wide;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        // A portable pixmap header alone: stb once "loaded" it as an image of no pixels.
+        {"another format stb reads", "P6", "not a PNG file"},
+        {"a header and nothing else", png.substr(0, 33), "cannot load image"},
+        {"wider than a texture may be", withWidth(kMaxImageSide + 1), "more than 8192 a side"},
+        {"a width of zero", withWidth(0), "cannot load image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_TRUE(DecodePng(c.bytes, "texture.png", &error).Empty());
+        EXPECT_EQ(error.rfind("texture.png: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(DecodePng(png, "texture.png", &error).width, 4) << error;
 }
 
 TEST(RenderImageRows, FlipRowsSwapsTopAndBottom) {

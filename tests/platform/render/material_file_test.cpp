@@ -161,7 +161,7 @@ TEST_F(MaterialFileTest, FilesOver16MiBAreRefusedAsOtherContentIs) {
 TEST_F(MaterialFileTest, RefusesMissingAndDeeplyNestedFiles) {
     std::string error;
     EXPECT_FALSE(LoadMaterialFile(root / "materials/absent.json", error));
-    EXPECT_NE(error.find("absent.json: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("absent.json: no such file"), std::string::npos) << error;
 
     std::string deep;
     for (int i = 0; i < 50; ++i) deep += "{\"_a\": ";

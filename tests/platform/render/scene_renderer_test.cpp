@@ -73,10 +73,33 @@ TEST_F(RenderGlSceneRenderer, DrawsNothing3DForWhatIsOffOrMissing) {
         SceneObject& camera = AddCamera({0, 0, 5}).Object();
         SceneObject& level = scene->CreateObject("Level");
         SceneObject& box = AddMesh("Box", "box", Colour(kRed), {0, 0, 0}, glm::vec3(1), &level);
+        // Drawn once as it was first, so that the change must reach a renderer that saw the box.
+        EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kRed, 1));
         if (c.change) c.change(box, camera);
         Bitmap image = DrawAndRead();
         EXPECT_TRUE(test::Near(Centre(image), c.change ? kSkyBlue : kRed, 1));
     }
+}
+
+// The objects are walked again only after a change to what the walk finds; a moved object is not one.
+TEST_F(RenderGlSceneRenderer, FramesLikeTheLastReuseTheWalkAndStillDrawWhatMoved) {
+    scene = std::make_unique<Scene>();
+    PlainSky(kSkyBlue);
+    AddCamera({0, 0, 5}).farClip = 20;
+    // Far past the far plane first, so that what it is culled by must follow it when it comes near.
+    SceneObject& box = AddMesh("Box", "box", Colour(kRed), {0, 0, -500});
+    EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kSkyBlue, 1));
+    const std::uint64_t walks = sceneRenderer->Walks();
+    box.SetLocalPosition({0, 0, 0});
+    EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kRed, 1));
+    box.SetLocalPosition({3, 0, 0});
+    EXPECT_TRUE(test::Near(Centre(DrawAndRead()), kSkyBlue, 1));
+    box.SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(sceneRenderer->Walks(), walks);
+    AddMesh("Other", "box", Colour({0.1f, 0.9f, 0.1f, 1}), {0, 0, 1}, glm::vec3(0.5f));
+    const glm::u8vec4 front = Centre(DrawAndRead());
+    EXPECT_GT(front.y, 2 * front.x) << "the new box, in front of the red one";
+    EXPECT_EQ(sceneRenderer->Walks(), walks + 1);
 }
 
 TEST_F(RenderGlSceneRenderer, TheFirstActiveDirectionalLightLightsTheScene) {

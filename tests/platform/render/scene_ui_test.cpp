@@ -17,6 +17,8 @@ protected:
         SceneFixture::SetUp();
         if (HasFatalFailure()) return;
         PlainSky(background);
+        // These measure the letters themselves, where they fall and how they fade.
+        sceneRenderer->GetRenderer().SetTextOutline(false);
     }
 
     struct Ink {

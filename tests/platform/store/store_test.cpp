@@ -5,13 +5,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -105,6 +109,37 @@ TEST(StoreTest, RoundTripsValuesAndReadsZeroWhenAbsent) {
     EXPECT_FALSE(store->HasKey("coins"));
     EXPECT_EQ(store->GetInt("coins"), 0);
     EXPECT_EQ(store->GetInt("high"), kMax);
+}
+
+TEST(StoreTest, AddIntChangesTheStoredValueWithinItsFloorAndTheLimits) {
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> stored;  // nothing: the key is absent
+        std::int64_t delta;
+        std::int32_t floor;
+        std::optional<std::int32_t> result;  // nothing: refused, and the value stays
+    };
+    const Case cases[] = {
+        {"absent counts as 0", std::nullopt, 3, kMin, 3},
+        {"adds to what is there", 40, 2, kMin, 42},
+        {"spends down to the floor", 5, -5, 0, 0},
+        {"refuses to go below the floor", 3, -4, 0, std::nullopt},
+        {"a value below the floor counts as the floor", -50, 1, 0, 1},
+        {"saturates high", kMax - 1, 5, kMin, kMax},
+        {"saturates low", kMin + 1, -5, kMin, kMin},
+        {"a delta beyond 32 bits saturates", 0, std::int64_t{1} << 40, kMin, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = Store::OpenInMemory();
+        if (c.stored) {
+            ASSERT_TRUE(store->SetInt("money", *c.stored));
+        }
+        EXPECT_EQ(store->AddInt("money", c.delta, c.floor), c.result);
+        const std::int32_t expected = c.result ? *c.result : c.stored.value_or(0);
+        EXPECT_EQ(store->GetInt("money"), expected);
+        EXPECT_EQ(store->HasKey("money"), c.stored || c.result);
+    }
 }
 
 TEST(StoreTest, CurrentIsTheInstalledStoreUntilItCloses) {
@@ -254,6 +289,31 @@ TEST_F(StoreFileTest, FailedWriteReportsFalseAndKeepsTheOldValue) {
     EXPECT_EQ(store->GetInt("money"), 5);
     EXPECT_TRUE(store->SetInt("money", 9));
     EXPECT_EQ(store->GetInt("money"), 9);
+}
+
+// Two games on one data dir: every increment a connection was told is done is in the store, however
+// the two connections' writes interleave. (One that waited too long for the lock is refused instead,
+// which a loaded machine can make happen: those are not counted.)
+TEST_F(StoreFileTest, IncrementsFromTwoConnectionsAtOnceAreAllKept) {
+    constexpr int kEach = 300;
+    auto first = OpenOrFail();
+    auto second = OpenOrFail();
+    ASSERT_TRUE(first && second);
+    const auto add = [](Store* store) {
+        int done = 0;
+        for (int i = 0; i < kEach; ++i) {
+            if (store->AddInt("money", 1, 0)) ++done;
+            // Coins come a frame or more apart: a tight loop would only starve the other connection.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done;
+    };
+    auto other = std::async(std::launch::async, add, second.get());
+    const int mine = add(first.get());
+    const int theirs = other.get();
+    EXPECT_GT(mine, 0);
+    EXPECT_GT(theirs, 0);
+    EXPECT_EQ(OpenOrFail()->GetInt("money"), mine + theirs);
 }
 
 TEST_F(StoreFileTest, UnwritablePlaceGivesNullAndAnErrorNamingIt) {

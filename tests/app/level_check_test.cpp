@@ -1,13 +1,14 @@
-#include "../app/TempDir.h"
-#include "app/GameTypes.h"
-#include "game/LevelCheck.h"
-#include "platform/content/Content.h"
+#include "app/LevelCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "TempDir.h"
+#include "app/GameTypes.h"
+#include "platform/content/Content.h"
 
 namespace oob {
 namespace {
@@ -31,6 +32,12 @@ std::string Pool(const char* scale) {
     return std::string(R"({"name": "Pool", "scale": )") + scale +
            R"(, "components": [{"type": "OobleckSimulation"}], "children": [{"name": "Fluid",
         "components": [{"type": "MeshHolder"}, {"type": "MeshRenderer"}, {"type": "FluidSurface"}]}]})";
+}
+
+// Laid along the path `count` times by a row, as coins are.
+std::string Row(const char* piece, int count) {
+    return std::string(R"({"name": "Row", "components": [{"type": "PathRow", "piece": ")") + piece +
+           R"(", "count": )" + std::to_string(count) + "}]}";
 }
 
 std::string Level(const std::vector<std::string>& children) {
@@ -72,12 +79,20 @@ TEST(LevelCheck, AGameLevelNeedsWaterOnePlayerOnePathACameraSystemAndPoolsWithAS
         {"a pool just long enough for two", {water, path, player, cameras, Pool("[16, 1, 0.6]")}, {}},
         {"a water alone", {water}, {"player", "Path", "CameraSystem"}},
         {"a blank stand-in", {R"({"name": "Marker"})"}, {}},
+        // A piece's copies count as often as they are laid.
+        {"the one player laid by a row", {water, path, cameras, Row("characters/runner.json", 1)}, {}},
+        {"a row of three players", {water, path, player, cameras, Row("characters/runner.json", 3)},
+         {"exactly one player (PlayerLifecycle), found 4"}},
+        {"a whole level laid as a piece", {water, path, player, cameras, Row("levels/other.json", 1)},
+         {"exactly one player (PlayerLifecycle), found 2", "exactly one Path, found 2"}},
     };
     TypeRegistry registry;
     RegisterGameTypes(registry);
     for (const auto& c : cases) {
         TempDir dir;
         Write(dir.Path() / "levels/level.json", Level(c.children));
+        Write(dir.Path() / "characters/runner.json", std::string(R"({"object": )") + kPlayer + "}");
+        Write(dir.Path() / "levels/other.json", Level({water, path, player, cameras}));
         Content content(dir.Path(), registry);
         ContentErrors errors;
         const auto level = content.LoadTemplate("levels/level.json", errors);

@@ -1,4 +1,4 @@
-#include "game/LevelCheck.h"
+#include "app/LevelCheck.h"
 
 #include "game/CameraSystem.h"
 #include "game/LevelManager.h"
@@ -24,7 +24,7 @@ namespace {
 using content_detail::ObjectPlan;
 
 struct Tally {
-    int water = 0, players = 0, paths = 0, cameraSystems = 0;
+    long long water = 0, players = 0, paths = 0, cameraSystems = 0;
     std::vector<std::string> problems;
 };
 
@@ -39,17 +39,23 @@ bool Carries(const ObjectPlan& plan, std::type_index type) {
     return plan.templ && !plan.templ->Plan().roots.empty() && Carries(plan.templ->Plan().roots.front(), type);
 }
 
-// pointer: where this object sits in its own file; file: that file, for messages.
-void Walk(const ObjectPlan& plan, const std::string& file, const std::string& pointer, Tally& tally) {
+// pointer: where this object sits in its own file; file: that file, for messages. The object is built
+// `copies` times: a piece that a component lays along the path (a stretch, a row) is walked once for
+// all of its copies.
+void Walk(const ObjectPlan& plan, const std::string& file, const std::string& pointer, long long copies,
+          Tally& tally) {
     if (plan.templ) {
         const auto& roots = plan.templ->Plan().roots;
-        if (!roots.empty()) Walk(roots.front(), plan.templ->Path(), "/object", tally);
+        if (!roots.empty()) Walk(roots.front(), plan.templ->Path(), "/object", copies, tally);
     }
     for (const auto& component : plan.components) {
-        tally.water += Is(component, typeid(Water));
-        tally.players += Is(component, typeid(PlayerLifecycle));
-        tally.paths += Is(component, typeid(Path));
-        tally.cameraSystems += Is(component, typeid(CameraSystem));
+        tally.water += copies * Is(component, typeid(Water));
+        tally.players += copies * Is(component, typeid(PlayerLifecycle));
+        tally.paths += copies * Is(component, typeid(Path));
+        tally.cameraSystems += copies * Is(component, typeid(CameraSystem));
+        if (component.piece && component.copies > 0 && !component.piece->Plan().roots.empty())
+            Walk(component.piece->Plan().roots.front(), component.piece->Path(), "/object",
+                 copies * component.copies, tally);
         // The pool's queries divide by its scale: a flat or mirrored box would give infinities.
         if (Is(component, typeid(OobleckSimulation)) && plan.scale &&
             !(plan.scale->x > 0 && plan.scale->y > 0 && plan.scale->z > 0)) {
@@ -72,7 +78,7 @@ void Walk(const ObjectPlan& plan, const std::string& file, const std::string& po
         }
     }
     for (const auto& child : plan.children) {
-        Walk(child, file, fmt::format("{}/children/{}", pointer, child.jsonIndex), tally);
+        Walk(child, file, fmt::format("{}/children/{}", pointer, child.jsonIndex), copies, tally);
     }
 }
 
@@ -81,7 +87,7 @@ void Walk(const ObjectPlan& plan, const std::string& file, const std::string& po
 std::vector<std::string> LevelTemplateProblems(const Template& level) {
     Tally tally;
     const auto& roots = level.Plan().roots;
-    if (!roots.empty()) Walk(roots.front(), level.Path(), "/object", tally);
+    if (!roots.empty()) Walk(roots.front(), level.Path(), "/object", 1, tally);
     const std::string& file = level.Path();
     // A blank stand-in (nothing of the game in it) is left alone: with no player nothing moves, and the
     // start screen does without a camera system. Once a level holds any of the game, it must hold all.

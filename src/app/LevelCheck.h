@@ -1,6 +1,6 @@
 // What every level template in the level list must hold for the game to run it: a Water, exactly one
 // player and one path, a CameraSystem (a blank stand-in with none of them passes); and pools whose
-// boxes have a size on every axis. The content check runs it on each level entry.
+// boxes have a size on every axis. Registered with the game's types; the content check runs it on each entry.
 #pragma once
 
 #include <string>
