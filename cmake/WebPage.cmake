@@ -32,7 +32,7 @@ set_target_properties(oobleck PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "
 target_link_options(oobleck PRIVATE ${common_link} -sENVIRONMENT=web
   "SHELL:--preload-file ${web_content}@/content"
   "SHELL:--preload-file ${font}@/fonts/DejaVuSans-Bold.ttf"
-  -sEXPORTED_FUNCTIONS=_main -sEXPORTED_RUNTIME_METHODS=FS)
+  -sEXPORTED_FUNCTIONS=_main,_oob_web_set_safe_area -sEXPORTED_RUNTIME_METHODS=FS)
 set_property(TARGET oobleck APPEND PROPERTY LINK_DEPENDS "${page}/page.js")
 
 add_executable(oobleck_node app/main.cpp)

@@ -1,9 +1,11 @@
 // The road coin and the finish in the shipped game, in-process and headless: a pickup counts once, the
-// gem starts where the coin's model is and the model shrinks away; a win plays the finish's effects.
+// gem starts where the coin's model is and the model shrinks away; a win in any level plays the effects
+// of its finish.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "../app/TempDir.h"
 #include "app/Game.h"
@@ -24,7 +26,6 @@ namespace oob {
 namespace {
 
 constexpr int kCoinLevel = 2;
-constexpr int kConfettiLevel = 1;  // whose finish carries the effects
 
 struct ShippedLevel {
     TempDir data;
@@ -98,14 +99,22 @@ TEST(RoadCoin, APickupCountsOnceFliesTheGemFromTheModelAndShrinksTheModelAwayInA
     EXPECT_EQ(MoneyManager::GetMoney(), money + 1);
 }
 
-TEST(Finish, AWinPlaysEveryEffectOfTheFinish) {
-    ShippedLevel level(kConfettiLevel);
-    Finish* finish = level.LevelRoot().GetComponentInChildren<Finish>(true);
-    ASSERT_TRUE(finish);
-    ASSERT_FALSE(finish->_onPlayerWinParticles.empty());
-    for (const auto& effect : finish->_onPlayerWinParticles) ASSERT_FALSE(effect->IsPlaying()) << "not before";
-    PlayerLifecycle::Default().OnWin.Raise();
-    for (const auto& effect : finish->_onPlayerWinParticles) EXPECT_TRUE(effect->IsPlaying());
+TEST(Finish, AWinInEveryLevelPlaysEveryEffectOfItsFinish) {
+    int levels = 0;
+    for (int index = 0; index == 0 || index < levels; ++index) {
+        SCOPED_TRACE(index);
+        ShippedLevel level(index);
+        ASSERT_TRUE(level.game);
+        levels = static_cast<int>(LevelManager::Default().Levels.size());
+        const std::vector<Finish*> finishes = level.LevelRoot().GetComponentsInChildren<Finish>(true);
+        ASSERT_EQ(finishes.size(), 1u) << "none plays nothing at the win; two play every effect twice";
+        Finish* finish = finishes.front();
+        ASSERT_FALSE(finish->_onPlayerWinParticles.empty());
+        for (const auto& effect : finish->_onPlayerWinParticles) ASSERT_FALSE(effect->IsPlaying()) << "not before";
+        PlayerLifecycle::Default().OnWin.Raise();
+        for (const auto& effect : finish->_onPlayerWinParticles) EXPECT_TRUE(effect->IsPlaying());
+    }
+    EXPECT_GT(levels, 2);
 }
 
 }  // namespace

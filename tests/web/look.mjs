@@ -11,7 +11,7 @@ const page = await watchedPage(browser, errors);
 await page.emulate({viewport: {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true},
                     userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
 await page.goto(gameUrl(`http://127.0.0.1:${server.address().port}`, args));
-await new Promise((resolve) => setTimeout(resolve, 4000));
+await new Promise((resolve) => setTimeout(resolve, Number(process.env.WAIT || 4000)));
 await page.screenshot({path: path.join(out, 'web-start.png')});
 console.log(JSON.stringify(await page.evaluate(() => ({w: document.getElementById('canvas').width, h: document.getElementById('canvas').height, css: [innerWidth, innerHeight]}))));
 console.log(page.lines.slice(0, 20).join('\n'));

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 // libstb carries the implementation; this only declares it.
 #define STB_VORBIS_HEADER_ONLY
@@ -73,15 +75,31 @@ OggDecoder::OggDecoder(std::shared_ptr<const std::string> bytes, stb_vorbis* vor
 
 OggDecoder::~OggDecoder() { stb_vorbis_close(_vorbis); }
 
+std::int16_t OggDecoder::ToSample(float value) {
+    // A damaged stream can decode to huge, infinite or NaN values; stb's own conversion to 16 bits
+    // overflows an int on those, so the decoder takes floats and clamps here.
+    const float scaled = value * 32768.0f;
+    if (std::isnan(scaled)) return 0;
+    if (scaled <= -32768.0f) return -32768;
+    if (scaled >= 32767.0f) return 32767;
+    // Round to nearest even, as stb rounds, so sound files decode to the same samples as before.
+    return static_cast<std::int16_t>(std::nearbyint(scaled));
+}
+
 std::size_t OggDecoder::Read(std::span<std::int16_t> interleaved) {
     if (_failed || _channels <= 0) return 0;
-    std::size_t frames = 0;
     const auto channels = static_cast<std::size_t>(_channels);
-    while (frames * channels + channels <= interleaved.size()) {
-        const std::size_t room = std::min<std::size_t>(interleaved.size() - frames * channels, INT_MAX);
-        const int got = stb_vorbis_get_samples_short_interleaved(
-            _vorbis, _channels, interleaved.data() + frames * channels, static_cast<int>(room));
+    const std::size_t wanted = interleaved.size() / channels;
+    if (_scratch.size() < kScratchFrames * channels) _scratch.resize(kScratchFrames * channels);
+    std::size_t frames = 0;
+    while (frames < wanted) {
+        const std::size_t ask = std::min(wanted - frames, kScratchFrames);
+        const int got = stb_vorbis_get_samples_float_interleaved(_vorbis, _channels, _scratch.data(),
+                                                                 static_cast<int>(ask * channels));
         if (got <= 0) break;
+        const std::size_t values = static_cast<std::size_t>(got) * channels;
+        std::int16_t* out = interleaved.data() + frames * channels;
+        for (std::size_t i = 0; i < values; ++i) out[i] = ToSample(_scratch[i]);
         frames += static_cast<std::size_t>(got);
     }
     const int code = stb_vorbis_get_error(_vorbis);

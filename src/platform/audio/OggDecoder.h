@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 struct stb_vorbis;
 
@@ -32,8 +33,13 @@ public:
     bool Seek(std::uint64_t frame);
     bool Failed() const { return _failed; }
 
+    // One decoded value (nominally -1..1) as a 16-bit sample: clamped, NaN as silence.
+    static std::int16_t ToSample(float value);
+
 private:
     OggDecoder(std::shared_ptr<const std::string> bytes, stb_vorbis* vorbis);
+
+    static constexpr std::size_t kScratchFrames = 1024;
 
     std::shared_ptr<const std::string> _bytes;
     stb_vorbis* _vorbis;
@@ -41,6 +47,7 @@ private:
     int _sampleRate = 0;
     std::uint64_t _frames = 0;
     bool _failed = false;
+    std::vector<float> _scratch;  // decoded floats before they become samples
 };
 
 // What an stb_vorbis error code means, for messages.

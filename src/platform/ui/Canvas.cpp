@@ -16,6 +16,7 @@ bool SameBits(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) =
 }  // namespace
 
 glm::ivec2 Canvas::_screenSize{1080, 1920};
+glm::vec4 Canvas::_insets{0};
 
 void Canvas::SetScreenSize(int width, int height) { _screenSize = {std::max(width, 1), std::max(height, 1)}; }
 
@@ -24,30 +25,49 @@ glm::ivec2 Canvas::ScreenSize() { return _screenSize; }
 Rect2 Canvas::SafeRect() {
     const glm::vec2 screen(_screenSize);
     const float margin = std::min(screen.x, screen.y) * kSafeMargin;
-    return Rect2::FromMinMax(glm::vec2(margin), screen - margin);
+    const Rect2 usable = UsableRect();
+    return Rect2::FromMinMax(usable.Min() + margin, usable.Max() - margin);
+}
+
+void Canvas::SetScreenInsets(float top, float right, float bottom, float left) {
+    _insets = glm::max(glm::vec4(top, right, bottom, left), glm::vec4(0));
+}
+
+Rect2 Canvas::UsableRect() {
+    const glm::vec2 screen(_screenSize);
+    // Insets that leave nothing are ignored rather than squeezing the interface to a point.
+    if (_insets.w + _insets.y >= screen.x * 0.5f || _insets.x + _insets.z >= screen.y * 0.5f)
+        return {0, 0, screen.x, screen.y};
+    return Rect2::FromMinMax({_insets.w, _insets.z}, {screen.x - _insets.y, screen.y - _insets.x});
 }
 
 float Canvas::ScaleFactor() const {
-    const glm::vec2 screen(_screenSize);
+    const glm::vec2 screen = UsableRect().Max() - UsableRect().Min();
     const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1));
     return std::min(screen.x / reference.x, screen.y / reference.y);
 }
 
 Rect2 Canvas::ScreenRect() const {
-    const glm::vec2 size = referenceResolution * ScaleFactor();
-    const glm::vec2 min = (glm::vec2(_screenSize) - size) / 2.0f;
+    const Rect2 usable = UsableRect();
+    const glm::vec2 size = LocalRect().Size() * ScaleFactor();
+    const glm::vec2 min = usable.Min() + (usable.Size() - size) / 2.0f;
     return {min.x, min.y, size.x, size.y};
 }
 
+// Taller than the reference (a long phone): as tall as the usable part, so that the top and bottom
+// anchors reach its edges. Wider (a landscape window): the reference portrait, centred.
 Rect2 Canvas::LocalRect() const {
-    return Rect2::FromMinMax(-referenceResolution / 2.0f, referenceResolution / 2.0f);
+    const float tall = UsableRect().height / ScaleFactor();
+    const glm::vec2 half = glm::vec2(referenceResolution.x, std::max(referenceResolution.y, tall)) / 2.0f;
+    return Rect2::FromMinMax(-half, half);
 }
 
 void Canvas::Layout() {
     // The canvas is a root object: its local transform is its screen placement. Written only when it
     // changes, so what lies below keeps its world placement cached.
     const float scale = ScaleFactor();
-    const glm::vec2 centre = glm::vec2(_screenSize) / 2.0f;
+    const Rect2 usable = UsableRect();
+    const glm::vec2 centre = (usable.Min() + usable.Max()) / 2.0f;
     const glm::vec3 position(centre.x, centre.y, 0), scale3(scale, scale, 1);
     if (!SameBits(Object().LocalPosition(), position)) Object().SetLocalPosition(position);
     if (!SameBits(Object().LocalScale(), scale3)) Object().SetLocalScale(scale3);

@@ -1,10 +1,14 @@
 // The root of a screen-space UI: maps its reference resolution (1080x1920, portrait) onto the
-// screen, scaled to fit whole and centred, so that UI world positions are screen pixels. The app sets
+// screen's usable part (the screen less the insets a notch or rounded corners take), scaled so that
+// the reference fits whole and centred; on a screen taller than the reference it stretches to the
+// usable part's top and bottom, so that on a long phone what is anchored to a corner sits in that
+// corner. UI world positions are screen pixels (y up). The app sets
 // the screen size; the canvas lays its rects out every frame and whenever Layout() is called.
 #pragma once
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "platform/content/FieldOptions.h"
@@ -23,16 +27,22 @@ public:
     // Screen size in pixels, shared by every canvas; 1080x1920 until the app says otherwise.
     static void SetScreenSize(int width, int height);
     static glm::ivec2 ScreenSize();
-    // The part of the screen every text keeps inside: the screen less a margin for rounded corners
-    // and the bezel, kSafeMargin of its shorter side on each edge.
+    // What the display's cut-outs take from each edge, in pixels (a browser page's safe-area insets);
+    // none until a platform says so.
+    static void SetScreenInsets(float top, float right, float bottom, float left);
+    // The screen less its insets, in pixels.
+    static Rect2 UsableRect();
+    // The part of the screen every text keeps inside: the usable part less a margin for rounded
+    // corners and the bezel, kSafeMargin of the screen's shorter side on each edge.
     static Rect2 SafeRect();
     static constexpr float kSafeMargin = 0.03f;
 
-    // Pixels per reference unit: min(screenW / refW, screenH / refH), so nothing is ever off-screen.
+    // Pixels per reference unit: min(usableW / refW, usableH / refH), so nothing is ever off-screen.
     float ScaleFactor() const;
     // The part of the screen the canvas covers, in pixels.
     Rect2 ScreenRect() const;
-    // The canvas's own rect in its local (reference) units: centred on its origin.
+    // The canvas's own rect in its local (reference) units: centred on its origin, the reference size,
+    // taller on a taller screen.
     Rect2 LocalRect() const;
 
     // Places the canvas object on the screen, then every rect below it, parents first.
@@ -59,6 +69,7 @@ private:
     };
 
     static glm::ivec2 _screenSize;
+    static glm::vec4 _insets;  // top, right, bottom, left
     // Every object from the canvas's down, parents first, as found at _nodesVersion of the scene's
     // hierarchy; _rects is each node's rect during a layout.
     std::vector<Node> _nodes;

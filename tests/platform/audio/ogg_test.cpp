@@ -12,8 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 namespace oob {
 namespace {
@@ -104,6 +109,52 @@ TEST(Ogg, DecoderSeeksToAFrameAndReadsOnFromThere) {
     ASSERT_TRUE(decoder->Seek(0));
     EXPECT_EQ(decoder->Read(pcm), 500u);
     EXPECT_FALSE(decoder->Failed());
+}
+
+TEST(Ogg, DecodedValuesBecomeSamplesClampedAndRoundedAsStbRoundsThem) {
+    struct Case {
+        float value;
+        std::int16_t sample;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {0.5f, 16384},
+        {-1.0f, -32768},
+        {1.0f, 32767},
+        {1.5f / 32768, 2},  // halves go to the even neighbour
+        {2.5f / 32768, 2},
+        {-2.5f / 32768, -2},
+        // What a damaged stream decodes to: far out of range, infinite, not a number.
+        {-1.0e9f, -32768},
+        {3.0e38f, 32767},
+        {-std::numeric_limits<float>::infinity(), -32768},
+        {std::numeric_limits<float>::infinity(), 32767},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OggDecoder::ToSample(c.value), c.sample) << "value " << c.value;
+}
+
+TEST(Ogg, DecoderGivesTheSamplesStbsOwnSixteenBitDecodingGives) {
+    // Loud enough to clip, so the clamped ends are compared too.
+    for (const AudioClipData& clip : {test::Sine(440, 0.5, 1.2f, 22050),
+                                      Stereo(test::Sine(300, 0.5, 0.9f), test::Sine(1200, 0.5, 1.3f))}) {
+        SCOPED_TRACE(clip.channels);
+        auto bytes = std::make_shared<const std::string>(Encode(clip));
+        int channels = 0, rate = 0;
+        short* expected = nullptr;
+        const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                                    static_cast<int>(bytes->size()), &channels, &rate, &expected);
+        ASSERT_GT(frames, 0);
+        std::string error;
+        auto decoder = OggDecoder::Open(bytes, error);
+        ASSERT_TRUE(decoder) << error;
+        std::vector<std::int16_t> pcm(static_cast<std::size_t>(frames) * channels);
+        EXPECT_EQ(decoder->Read(pcm), static_cast<std::size_t>(frames));
+        int differ = 0;
+        for (std::size_t i = 0; i < pcm.size(); ++i) differ += pcm[i] != expected[i];
+        std::free(expected);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST(Ogg, DamagedFilesAreRefusedWithTheirNameAndWhatIsWrong) {

@@ -23,7 +23,10 @@ protected:
         canvas = &canvasObject->AddComponent<Canvas>();
         panel = &scene.CreateObject("Panel", canvasObject);
     }
-    void TearDown() override { Canvas::SetScreenSize(1080, 1920); }
+    void TearDown() override {
+        Canvas::SetScreenSize(1080, 1920);
+        Canvas::SetScreenInsets(0, 0, 0, 0);
+    }
 
     UIRect& Add(const char* name, SceneObject& parent, const RectCase& rectCase) {
         auto& rect = scene.CreateObject(name, &parent).AddComponent<UIRect>();
@@ -96,6 +99,33 @@ TEST_F(CanvasTest, AnchorsAndPivotPlaceRectsOnScreenAndWorldPositionIsThePivotPi
             EXPECT_NEAR(world.z, 0, 1e-6f);
             rect.Object().DestroyImmediate();
         }
+    }
+}
+
+// A long phone (1080x2400, taller than 9:16) and the same with a notch and rounded corners: what is
+// anchored to a corner sits in that corner of what the screen leaves, and the centre stays centred.
+TEST_F(CanvasTest, OnATallScreenCornersAreTheScreensOwnInsideItsInsets) {
+    const struct {
+        const char* name;
+        glm::vec4 insets;  // top, right, bottom, left
+        Rect2 usable;
+    } screens[] = {{"no insets", {0, 0, 0, 0}, {0, 0, 1080, 2400}},
+                   {"a notch and corners", {120, 20, 60, 20}, {20, 60, 1040, 2220}}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Canvas::SetScreenSize(1080, 2400);
+        Canvas::SetScreenInsets(screen.insets.x, screen.insets.y, screen.insets.z, screen.insets.w);
+        UIRect& corner = Add("corner", *panel, kCases[1]);  // upper right, 10 and 20 units in
+        UIRect& centre = Add("centre", *panel, kCases[2]);
+        canvas->Layout();
+        ExpectRect(canvas->ScreenRect(), screen.usable, "canvas");
+        const float scale = screen.usable.width / 1080;
+        const Rect2 pixels = corner.ScreenRect();
+        ExpectAt(pixels.Max(), screen.usable.Max() - glm::vec2(10, 20) * scale);
+        ExpectAt(centre.ScreenRect().Min() + centre.ScreenRect().Size() / 2.0f,
+                 screen.usable.Min() + screen.usable.Size() / 2.0f);
+        corner.Object().DestroyImmediate();
+        centre.Object().DestroyImmediate();
     }
 }
 

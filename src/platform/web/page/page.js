@@ -35,7 +35,6 @@
       Math.max(0, inset('bottom') - top), Math.max(0, inset('left') - left),
     ].map((px) => Math.round(px * ratio));
     if (Module.calledRun && Module._oob_web_set_safe_area) Module._oob_web_set_safe_area(...area);
-    else Module.pendingSafeArea = area;
   }
 
   function args() {
@@ -55,7 +54,11 @@
     // The game's log goes to stderr; it is not an error unless the game says so.
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
-    onRuntimeInitialized: () => status.classList.add('gone'),
+    onRuntimeInitialized: () => {
+      // When main starts, from the page's navigation: the game counts its launch from here.
+      window.oobleckStartedAt = performance.now();
+      status.classList.add('gone');
+    },
     onAbort: (what) => {
       status.textContent = 'The game stopped: ' + what;
       status.classList.remove('gone');
