@@ -33,9 +33,6 @@ void FluidSurface::OnFirstEnabled() {
     // Content always gives the object both (Needs); a bare one built in code still simulates its points,
     // draws nothing and keeps a material of its own for the pool to colour.
 
-    MeshData fluidCube;
-    if (_meshFilter) _meshFilter->SetCustomMesh(std::move(fluidCube));
-
     if (_renderer) _sharedMaterial = _renderer->SharedMaterial();
     _material = std::make_shared<oob::Material>(_sharedMaterial ? *_sharedMaterial : oob::Material("fluid"));
     _material->SetName("Fluid Cube");
@@ -47,9 +44,9 @@ void FluidSurface::OnFirstEnabled() {
     _pointsCurrent = FluidSurfaceMesh::StartPoints(_pointCount.x, _pointCount.y);
     _bufferHoldsPoints = false;
 
-    if (!_meshFilter) return;
-    FluidSurfaceMesh::Build(*_meshFilter->EditCustomMesh(), _pointsCurrent, _pointCount.x, _pointCount.y);
-    _meshFilter->MarkCustomMeshChanged();
+    // A still pool shows the flat box every pool of its grid shares; it takes a mesh of its own when its
+    // points first move.
+    if (_meshFilter) _meshFilter->SetSharedMesh(FluidSurfaceMesh::Flat(_pointCount.x, _pointCount.y));
 }
 
 bool FluidSurface::EnsureKernel() {
@@ -88,8 +85,13 @@ void FluidSurface::OnFrame() {
     if (!_meshFilter) return;
     _meshStale = !gMeshUpdates;
     if (_meshStale) return;
+    const bool own = _meshFilter->CustomMesh() != nullptr;
+    if (!own) {
+        _meshFilter->SetCustomMesh(*FluidSurfaceMesh::Flat(_pointCount.x, _pointCount.y));  // one change
+        _meshFilter->SetSharedMesh(nullptr);
+    }
     FluidSurfaceMesh::Update(*_meshFilter->EditCustomMesh(), _pointsCurrent, _pointCount.x, _pointCount.y);
-    _meshFilter->MarkCustomMeshChanged();
+    if (own) _meshFilter->MarkCustomMeshChanged();
 }
 
 void FluidSurface::RunKernel() {
@@ -160,7 +162,10 @@ void FluidSurface::OnDestroyed() {
     _colorTween.Kill();
     if (_renderer) _renderer->SetSharedMaterial(_sharedMaterial);
     _material.reset();
-    if (_meshFilter) _meshFilter->ClearCustomMesh();
+    if (_meshFilter) {
+        _meshFilter->ClearCustomMesh();
+        _meshFilter->SetSharedMesh(nullptr);
+    }
     _shaderBuffer.reset();
 }
 

@@ -4,6 +4,9 @@
 #include <cassert>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/render/GridNormals.h"
 
@@ -73,6 +76,18 @@ void FluidSurfaceMesh::Update(MeshData& mesh, std::span<const glm::vec3> points,
         mesh.normals[n + k] = glm::normalize(glm::vec3(kBottom[k].x, 0, kBottom[k].z));
         mesh.tangents[n + k] = glm::vec4(0, 1, 0, 1);
     }
+}
+
+std::shared_ptr<const MeshData> FluidSurfaceMesh::Flat(int columns, int rows) {
+    static std::mutex guard;
+    static std::map<std::pair<int, int>, std::weak_ptr<const MeshData>> shown;
+    const std::lock_guard lock(guard);
+    std::weak_ptr<const MeshData>& entry = shown[{columns, rows}];
+    if (auto mesh = entry.lock()) return mesh;
+    auto mesh = std::make_shared<MeshData>();
+    Build(*mesh, StartPoints(columns, rows), columns, rows);
+    entry = mesh;
+    return mesh;
 }
 
 }  // namespace oob

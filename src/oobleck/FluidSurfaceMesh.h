@@ -4,6 +4,7 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
 
     // Vertices (the points, then the bottom corners), triangles, uvs, normals and tangents.
     static void Build(MeshData& mesh, std::span<const glm::vec3> points, int columns, int rows);
+    // Build of StartPoints, one for every still pool of that grid while any of them shows it.
+    static std::shared_ptr<const MeshData> Flat(int columns, int rows);
     // The same mesh for moved points: rewrites positions, normals and tangents, keeps the triangles and
     // allocates nothing. The corners must still be where Build found them.
     static void Update(MeshData& mesh, std::span<const glm::vec3> points, int columns, int rows);

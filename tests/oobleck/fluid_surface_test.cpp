@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 #include <memory>
+#include <span>
 
 #include "oobleck/FluidSurface.h"
 #include "oobleck/OobleckSimulation.h"
@@ -66,8 +67,8 @@ TEST(FluidSurface, FirstEnabledBuildsAFlatBoxAndTakesItsOwnMaterial) {
     SurfaceFixture f;
     EXPECT_EQ(f.surface->_pointCount, glm::ivec2(16, 41));
     EXPECT_EQ(f.surface->BufferSize(), 656);
-    ASSERT_NE(f.holder->CustomMesh(), nullptr);
-    EXPECT_EQ(f.holder->CustomMesh()->positions.size(), 656u + 4u);
+    ASSERT_NE(f.holder->ShownMesh(), nullptr);
+    EXPECT_EQ(f.holder->ShownMesh()->positions.size(), 656u + 4u);
     for (const glm::vec3& p : f.surface->_pointsCurrent) EXPECT_EQ(p.y, 0.5f);
     ASSERT_NE(f.surface->Material(), nullptr);
     EXPECT_NE(f.surface->Material(), f.asset.get()) << "a copy, so other pools keep their colour";
@@ -117,7 +118,7 @@ TEST(FluidSurface, WithMeshUpdatesOffThePointsMoveAlikeAndTheMeshCatchesUpWhenTh
     disturb(drawn);
     SurfaceFixture f;
     const auto revision = f.holder->CustomRevision();
-    const glm::vec3 flat = f.holder->CustomMesh()->positions[8 * 41 + 20];
+    const glm::vec3 flat = f.holder->ShownMesh()->positions[8 * 41 + 20];
     FluidSurface::SetMeshUpdatesEnabled(false);
     disturb(f);
     const bool wasOff = !FluidSurface::MeshUpdatesEnabled();
@@ -128,7 +129,7 @@ TEST(FluidSurface, WithMeshUpdatesOffThePointsMoveAlikeAndTheMeshCatchesUpWhenTh
     EXPECT_EQ(f.surface->_pointsCurrent, drawn.surface->_pointsCurrent) << "gameplay sees the same surface";
     EXPECT_FALSE(f.surface->IsDisturbed());
     EXPECT_EQ(f.holder->CustomRevision(), revision) << "nothing uploaded while off";
-    EXPECT_EQ(f.holder->CustomMesh()->positions[8 * 41 + 20], flat);
+    EXPECT_EQ(f.holder->ShownMesh()->positions[8 * 41 + 20], flat);
     ASSERT_NE(f.surface->_pointsCurrent[8 * 41 + 20], flat);
 
     f.Frames(1);
@@ -226,7 +227,25 @@ TEST(FluidSurface, DestroyedItGivesBackItsMaterialCopyAndMesh) {
     f.Frames(1);
     EXPECT_TRUE(copy.expired());
     EXPECT_EQ(f.renderer->SharedMaterial(), f.asset);
-    EXPECT_EQ(f.holder->CustomMesh(), nullptr);
+    EXPECT_EQ(f.holder->ShownMesh(), nullptr);
+}
+
+// A level has many pools and the runner stirs few: the still ones keep one mesh between them.
+TEST(FluidSurface, StillPoolsOfOneGridShareTheirMeshUntilOneIsStirred) {
+    SurfaceFixture a, b, wider({6, 1, 10});
+    ASSERT_NE(a.holder->SharedMesh(), nullptr);
+    EXPECT_EQ(a.holder->SharedMesh(), b.holder->SharedMesh());
+    EXPECT_NE(wider.holder->SharedMesh(), a.holder->SharedMesh()) << "another grid, another mesh";
+    EXPECT_EQ(a.holder->CustomMesh(), nullptr);
+
+    a.surface->AddContactPoint(a.Contact(0));
+    a.Frames(10);
+    b.Frames(10);
+    ASSERT_NE(a.holder->CustomMesh(), nullptr);
+    EXPECT_EQ(a.holder->ShownMesh(), a.holder->CustomMesh());
+    EXPECT_EQ(a.holder->CustomMesh()->positions[8 * 41 + 20], a.surface->_pointsCurrent[8 * 41 + 20]);
+    EXPECT_EQ(b.holder->CustomMesh(), nullptr) << "the other pool is still";
+    for (const glm::vec3& p : std::span(b.holder->ShownMesh()->positions).first(656)) EXPECT_EQ(p.y, 0.5f);
 }
 
 // The component through each backend: the same landing gives the same surface.

@@ -18,6 +18,8 @@ namespace {
 constexpr int kOwnObject = 1;  // user index of a collider's own collision object
 constexpr int kBodyObject = 2;  // user index of a body's rigid body
 constexpr float kBroadphasePrediction = 4;  // half-extents a moving box is stretched ahead by
+constexpr int kManifoldPool = 256;  // contact manifolds kept in the pool before the heap serves them
+constexpr int kAlgorithmPool = 512;  // pair algorithms likewise
 
 // Broadphase pairs: the layer table, and none that could never report anything.
 class PairFilter : public btOverlapFilterCallback {
@@ -102,7 +104,13 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 }
 
 void PhysicsWorldImpl::MakeWorld() {
-    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, 4.4 MB written
+    // through on every fresh world; a level keeps a few hundred pairs near, and any beyond the pools
+    // come from the heap with the same results.
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    _config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     _dispatcher = std::make_unique<HeardPairsDispatcher>(_config.get(), *this);
     auto broadphase = std::make_unique<btDbvtBroadphase>();
     // A running character and the ragdoll parts riding with it leave their tree boxes every step

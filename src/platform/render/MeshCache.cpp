@@ -19,6 +19,7 @@ const GpuMesh* MeshCache::For(const MeshHolder& holder) {
         }
         return entry.mesh.get();
     }
+    if (holder.SharedMesh()) return For(holder.SharedMesh());
     if (auto found = _primitives.find(holder.mesh); found != _primitives.end()) return found->second.get();
     if (_unknown.count(holder.mesh)) return nullptr;
     auto data = MeshHolder::MakePrimitive(holder.mesh);

@@ -41,8 +41,16 @@ public:
     const MeshData* CustomMesh() const { return _custom.get(); }
     std::uint64_t CustomRevision() const { return _revision; }
 
+    // A mesh other holders show too (every still pool of one size), drawn while there is no custom mesh
+    // and uploaded once for all of them; null for none.
+    void SetSharedMesh(std::shared_ptr<const MeshData> data) { _shared = std::move(data); }
+    const std::shared_ptr<const MeshData>& SharedMesh() const { return _shared; }
+    // What is drawn of code's meshes: the custom one, else the shared one, else null.
+    const MeshData* ShownMesh() const { return _custom ? _custom.get() : _shared.get(); }
+
 private:
     std::unique_ptr<MeshData> _custom;
+    std::shared_ptr<const MeshData> _shared;
     std::uint64_t _revision = 0;
 };
 
