@@ -132,9 +132,8 @@ Autoplayer::JumpModel Autoplayer::JumpModel::FromGameData() {
 
 Autoplayer::Autoplayer() : Autoplayer(Pace{}) {}
 
-// The tuning is read when the first runner is seen: at construction the game data registered may still
-// be a previous game's, freed with it.
-Autoplayer::Autoplayer(Pace pace) : _pace(pace), _random(pace.seed), _flight(_jump.Flight()) {}
+Autoplayer::Autoplayer(Pace pace)
+    : _pace(pace), _random(pace.seed), _jump(JumpModel::FromGameData()), _flight(_jump.Flight()) {}
 
 float Autoplayer::SpeedTrack::Add(double clock, glm::vec3 feet) {
     // Looks that stopped for a while (no character on screen) start afresh.

@@ -11,6 +11,11 @@ class GameData : public DataHolder {
 public:
     static GameData& Default() { return *_default; }
     static bool IsRegistered() { return _default != nullptr; }
+    // A later registration replaces this one; a registered asset that goes (its game is over) leaves
+    // none behind, so that nothing reads it freed.
+    ~GameData() override {
+        if (_default == this) _default = nullptr;
+    }
     void Init() override;
 
     // Player Moves

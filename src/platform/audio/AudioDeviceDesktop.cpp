@@ -29,8 +29,19 @@ bool& AlcStarted() {
     return started;
 }
 
+// Set when the variable was put in place, empty (OpenAL Soft's default order), while this process still
+// had one thread: choosing the null backend later then only replaces its value. Adding a variable
+// may move the environment while the window's thread reads it (the GL driver's getenv), which crashed
+// one launch in thirty under load; replacing a value leaves every string a reader may hold in place.
+bool& DriversReserved() {
+    static bool reserved = false;
+    return reserved;
+}
+
 // The null backend can still be chosen: no ALC call yet, and the user has not named the backends.
-bool MayChooseNull() { return !AlcStarted() && std::getenv("ALSOFT_DRIVERS") == nullptr; }
+bool MayChooseNull() {
+    return !AlcStarted() && (DriversReserved() || std::getenv("ALSOFT_DRIVERS") == nullptr);
+}
 
 // A child process that asks whether the default device opens, so that this process can still pick
 // the null backend. The child only makes ALC calls and leaves by _exit.
@@ -115,7 +126,12 @@ constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 }  // namespace
 
 void AudioDevice::StartDefaultProbe() {
-    if (MayChooseNull()) StartProbe();
+    if (!MayChooseNull()) return;
+    if (!DriversReserved()) {
+        setenv("ALSOFT_DRIVERS", "", 1);
+        DriversReserved() = true;
+    }
+    StartProbe();
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenPlayback(std::string& error) {
