@@ -46,13 +46,35 @@ function summary(lines) {
 const checks = [];
 const check = (name, body) => checks.push({name, body});
 
-// Where PLAY sits on the start screen, in the canvas's CSS pixels.
+// Where PLAY sits on the start screen, in the page's CSS pixels: the middle of the green button's pixels
+// in the lower half of the picture, read in an animation frame right after the game drew it.
 async function playPoint(page) {
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return {x: r.x, y: r.y, w: r.width, h: r.height};
-  });
-  return {x: box.x + box.w * 0.5, y: box.y + box.h * 0.74};
+  const found = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    const canvas = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const {data, width, height} = context.getImageData(0, 0, copy.width, copy.height);
+    let count = 0, sx = 0, sy = 0;
+    for (let y = Math.floor(height / 2); y < height; y += 2) {
+      for (let x = 0; x < width; x += 2) {
+        const i = (y * width + x) * 4;
+        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+        if (g > 150 && g - r > 80 && g - b > 40) {
+          ++count;
+          sx += x;
+          sy += y;
+        }
+      }
+    }
+    const box = canvas.getBoundingClientRect();
+    resolve(count === 0 ? null : {x: box.x + (sx / count) * box.width / width,
+                                  y: box.y + (sy / count) * box.height / height, count});
+  })));
+  if (!found) throw new Error('no PLAY button on the start screen');
+  return found;
 }
 
 check('a touch on PLAY starts the level and holding jumps, with no emulated mouse presses', async ({context, errors}) => {
