@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Long enough to ride out another process's commit, short enough not to stall a frame for long.
-constexpr int kBusyTimeoutMs = 200;
+// Long enough to ride out another game's start on the same file (its schema and first writes, slower
+// under a sanitizer or a loaded disk: at 200 ms a second game sometimes gave up and played in memory),
+// short enough that a file another program keeps locked costs a moment, not the session.
+constexpr int kBusyTimeoutMs = 1000;
 
 // Files that belong to a database and move with it.
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
