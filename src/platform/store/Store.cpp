@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cassert>
 #include <limits>
 
@@ -59,15 +61,26 @@ std::unique_ptr<Store> Store::OpenForPlay(const std::filesystem::path& file, std
         if (error) *error = message;
         return nullptr;
     }
-    std::unique_ptr<Store> store = Open(file, &message);
-    if (store) {
-        message = store_file::ProbeWrite(store->_db);
-        if (message.empty()) {
-            store->_forPlay = true;
-            return store;
+    // Another game starting on the same file holds its lock while it sets the file up, and SQLite
+    // answers some of those conflicts at once rather than through the busy wait: try again for a
+    // moment before playing in memory.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::unique_ptr<Store> store;
+    for (;;) {
+        message.clear();
+        store = Open(file, &message);
+        if (store) {
+            message = store_file::ProbeWrite(store->_db);
+            if (message.empty()) {
+                store->_forPlay = true;
+                return store;
+            }
+            message = fmt::format("cannot write the store {}: {}", file.string(), message);
+            store.reset();
         }
-        message = fmt::format("cannot write the store {}: {}", file.string(), message);
-        store.reset();
+        const bool locked = message.find("locked") != std::string::npos || message.find("busy") != std::string::npos;
+        if (!locked || std::chrono::steady_clock::now() >= giveUp) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     store = OpenInMemory();
     store_file::CopyReadableRows(file, store->_db);
