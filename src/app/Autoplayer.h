@@ -43,7 +43,7 @@ public:
     static constexpr double kHumanSpread = 0.1;  // --reaction: each action up to this much late
 
     // How the player is paced: the age of the sights it acts on, and how late each action may come
-    // beyond what it meant (drawn uniformly from the seed, once per action).
+    // beyond what it meant (drawn uniformly from the run's random numbers, once per action).
     struct Pace {
         double reaction = kReaction;
         double spread = 0;

@@ -134,7 +134,7 @@ std::string WithEdgeNumber(const std::uint8_t* data, std::size_t size, std::mins
     }
     json.replace(from, to - from, value);
     // The same length as before where the chunk's trailing spaces allow: libFuzzer caps a mutation at
-    // the largest input it has, and the seed carries spaces for this.
+    // the largest input it has, and the starting corpus file carries spaces for this.
     while (json.size() > jsonLength && json.back() == ' ') json.pop_back();
     if (json.size() < jsonLength) json.append(jsonLength - json.size(), ' ');
     while (json.size() % 4) json += ' ';
